@@ -1,0 +1,50 @@
+# Two commands for a fresh Debian 12 machine: `make run` and `make test`.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+
+.PHONY: run test deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
+
+run: deps build
+	@echo "brevandt (the desktop program) is not built yet; it will start here as $(BUILD)/desktop/brevandt."
+	@echo "Available now: $(BUILD)/tools/table-info FILE"
+
+# Every test: unit and reader tests under AddressSanitizer and UBSan, then a short libFuzzer run.
+test: deps build-asan build-fuzz
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@scripts/install-deps.sh
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRELMOR_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+build-fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELMOR_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Benchmarks, on demand: generates the sample tables once, then times the readers.
+bench: deps build
+	scripts/run-benchmarks.sh $(BUILD)
+
+# A long fuzzing run of one target, e.g. `make fuzz-long TARGET=fuzz_csv_reader SECONDS=3600`.
+TARGET  ?= fuzz_csv_reader
+SECONDS ?= 600
+fuzz-long: deps build-fuzz
+	mkdir -p $(FUZZ_BUILD)/long_$(TARGET)
+	$(FUZZ_BUILD)/fuzz/$(TARGET) -max_total_time=$(SECONDS) -rss_limit_mb=2048 -max_len=1048576 \
+	  $(FUZZ_BUILD)/long_$(TARGET) fuzz/corpus/$(TARGET)
+
+format:
+	find common desktop webtool tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/table/table.h"
+
+namespace trelmor {
+
+// Reads CSV text into a Table. Throws ReadError; `source_name` names the file in messages.
+Table read_csv_text(std::string_view text, const std::string& source_name);
+Table read_csv_file(const std::filesystem::path& path);
+
+}  // namespace trelmor

@@ -1,0 +1,115 @@
+#include "common/table/table.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace trelmor {
+
+ColumnName ColumnName::numeric(double value) {
+  ColumnName n;
+  n.number = value;
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    n.text = std::to_string(static_cast<int64_t>(value));
+  } else {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    n.text.assign(buf, res.ptr);
+  }
+  return n;
+}
+
+std::vector<std::string> Table::name_texts() const {
+  std::vector<std::string> out;
+  out.reserve(names_.size());
+  for (const auto& n : names_) out.push_back(n.text);
+  return out;
+}
+
+std::optional<size_t> Table::index_of(std::string_view name) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (names_[i].text == name) return i;
+  return std::nullopt;
+}
+
+const Column& Table::column(std::string_view name) const {
+  auto idx = index_of(name);
+  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
+  return *columns_[*idx];
+}
+
+Column& Table::mutable_column(size_t index) {
+  auto& ptr = columns_.at(index);
+  if (ptr.use_count() > 1) ptr = std::make_shared<Column>(*ptr);
+  return *ptr;
+}
+
+Column& Table::mutable_column(std::string_view name) {
+  auto idx = index_of(name);
+  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
+  return mutable_column(*idx);
+}
+
+void Table::set_column(const ColumnName& name, Column column) {
+  auto idx = index_of(name.text);
+  const bool only_column = columns_.empty() || (columns_.size() == 1 && idx);
+  if (!only_column && column.size() != rows_)
+    throw TableError("column \"" + name.text + "\" has " + std::to_string(column.size()) +
+                     " rows, the table has " + std::to_string(rows_));
+  rows_ = column.size();
+  auto ptr = std::make_shared<Column>(std::move(column));
+  if (idx) {
+    columns_[*idx] = std::move(ptr);
+    names_[*idx] = name;
+  } else {
+    columns_.push_back(std::move(ptr));
+    names_.push_back(name);
+  }
+}
+
+void Table::remove_column(std::string_view name) {
+  auto idx = index_of(name);
+  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
+  columns_.erase(columns_.begin() + static_cast<std::ptrdiff_t>(*idx));
+  names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(*idx));
+  if (columns_.empty()) rows_ = 0;
+}
+
+void Table::rename_column(size_t index, ColumnName name) { names_.at(index) = std::move(name); }
+
+Table Table::take_rows(std::span<const uint32_t> rows) const {
+  Table out;
+  out.rows_ = rows.size();
+  out.names_ = names_;
+  out.columns_.reserve(columns_.size());
+  for (const auto& c : columns_) out.columns_.push_back(std::make_shared<Column>(c->take(rows)));
+  return out;
+}
+
+Table Table::filter_rows(const std::vector<uint8_t>& keep) const {
+  if (keep.size() != rows_) throw TableError("row mask length differs from the table's row count");
+  std::vector<uint32_t> rows;
+  rows.reserve(rows_);
+  for (size_t i = 0; i < keep.size(); ++i)
+    if (keep[i]) rows.push_back(static_cast<uint32_t>(i));
+  return take_rows(rows);
+}
+
+Table Table::select_columns(const std::vector<std::string>& names) const {
+  Table out;
+  out.rows_ = rows_;
+  for (const auto& n : names) {
+    auto idx = index_of(n);
+    if (!idx) throw TableError("no column named \"" + n + "\"");
+    out.names_.push_back(names_[*idx]);
+    out.columns_.push_back(columns_[*idx]);
+  }
+  return out;
+}
+
+bool Table::has_missing() const {
+  for (const auto& c : columns_)
+    if (c->missing_count() > 0) return true;
+  return false;
+}
+
+}  // namespace trelmor

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/table/table.h"
+
+namespace trelmor {
+namespace {
+
+TEST(Column, SetCellWidensStorageOnlyWhenNeeded) {
+  struct Case {
+    Column start;
+    Cell value;
+    ColumnType expected;
+  };
+  const std::vector<Case> cases = {
+      {Column::int64s({1, 2}), Cell{int64_t{5}}, ColumnType::Int64},
+      {Column::int64s({1, 2}), Cell{2.5}, ColumnType::Float64},
+      {Column::int64s({1, 2}), Cell{std::string("x")}, ColumnType::Mixed},
+      {Column::float64s({1.5, 2}), Cell{int64_t{3}}, ColumnType::Float64},
+      {Column::texts({{"a"}, {"b"}}), Cell{std::string("c")}, ColumnType::Text},
+      {Column::texts({{"a"}, std::nullopt}), Cell{int64_t{0}}, ColumnType::Mixed},
+      {Column::bools({1, 0}), Cell{}, ColumnType::Bool},
+  };
+  for (const auto& c : cases) {
+    Column col = c.start;
+    col.set_cell(1, c.value);
+    EXPECT_EQ(col.type(), c.expected);
+    EXPECT_EQ(compare_cells(col.cell(1), c.value), 0);
+    EXPECT_EQ(compare_cells(col.cell(0), c.start.cell(0)), 0) << "other cells keep their value";
+  }
+}
+
+TEST(Column, FloatNanIsMissing) {
+  Column c = Column::float64s({1.0, std::nan(""), INFINITY});
+  EXPECT_FALSE(c.is_missing(0));
+  EXPECT_TRUE(c.is_missing(1));
+  EXPECT_FALSE(c.is_missing(2));
+  EXPECT_EQ(c.missing_count(), 1u);
+}
+
+TEST(Column, FromCellsPicksNarrowestStorage) {
+  EXPECT_EQ(Column::from_cells({int64_t{1}, Cell{}, int64_t{3}}).type(), ColumnType::Int64);
+  EXPECT_EQ(Column::from_cells({int64_t{1}, 2.5}).type(), ColumnType::Float64);
+  EXPECT_EQ(Column::from_cells({std::string("a"), Cell{}}).type(), ColumnType::Text);
+  EXPECT_EQ(Column::from_cells({DateTime{5}}).type(), ColumnType::DateTime);
+  EXPECT_EQ(Column::from_cells({std::string("a"), 1.0}).type(), ColumnType::Mixed);
+  EXPECT_EQ(Column::from_cells({Cell{}, Cell{}}).type(), ColumnType::Float64);
+}
+
+TEST(Table, CopiesAreIndependent) {
+  Table t;
+  t.set_column("a", Column::int64s({1, 2, 3}));
+  t.set_column("b", Column::texts({{"x"}, {"y"}, {"z"}}));
+  Table copy = t;
+  copy.mutable_column("a").set_cell(0, int64_t{100});
+  copy.mutable_column("b").set_cell(1, std::string("new"));
+  EXPECT_EQ(std::get<int64_t>(t.column("a").cell(0)), 1);
+  EXPECT_EQ(t.column("b").text_at(1), "y");
+  EXPECT_EQ(std::get<int64_t>(copy.column("a").cell(0)), 100);
+  EXPECT_EQ(copy.column("b").text_at(1), "new");
+  EXPECT_EQ(t.column("b").dictionary().size(), 3u) << "the shared dictionary is not changed";
+}
+
+TEST(Table, SetColumnReplacesInPlaceAndChecksLength) {
+  Table t;
+  t.set_column("a", Column::int64s({1, 2}));
+  t.set_column("b", Column::int64s({3, 4}));
+  t.set_column("a", Column::float64s({0.5, 1.5}));
+  EXPECT_EQ(t.name_texts(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(t.column(0).type(), ColumnType::Float64);
+  EXPECT_THROW(t.set_column("c", Column::int64s({1})), TableError);
+  EXPECT_THROW((void)t.column("zzz"), TableError);
+}
+
+TEST(Table, TakeRowsKeepsOrderAndRepeats) {
+  Table t;
+  t.set_column("a", Column::texts({{"x"}, std::nullopt, {"z"}}));
+  const std::vector<uint32_t> rows = {2, 0, 2, 1};
+  Table r = t.take_rows(rows);
+  ASSERT_EQ(r.row_count(), 4u);
+  EXPECT_EQ(r.column("a").text_at(0), "z");
+  EXPECT_EQ(r.column("a").text_at(1), "x");
+  EXPECT_TRUE(r.column("a").is_missing(3));
+}
+
+}  // namespace
+}  // namespace trelmor
