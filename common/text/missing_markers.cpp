@@ -1,0 +1,18 @@
+#include "common/text/missing_markers.h"
+
+#include <array>
+
+namespace trelmor {
+
+bool is_missing_marker(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.size() > 8) return false;  // longest marker: "#N/A N/A"
+  static constexpr std::array<std::string_view, 17> kMarkers = {
+      "#N/A", "#N/A N/A", "#NA", "-1.#IND", "-1.#QNAN", "-NaN", "-nan", "1.#IND", "1.#QNAN",
+      "<NA>", "N/A",      "n/a", "NULL",    "null",     "NaN",  "nan",  "None"};
+  for (std::string_view m : kMarkers)
+    if (m == text) return true;
+  return false;
+}
+
+}  // namespace trelmor
