@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/table/table.h"
+
+namespace trelmor {
+
+// Bounds on what an XLSX file may make the reader inflate and hold, so that hostile files
+// (zip bombs, huge sparse sheets) end in a ReadError. Generous by default; tests lower them.
+struct XlsxLimits {
+  // Declared and actually inflated size of any one part.
+  uint64_t max_part_bytes = uint64_t{2} << 30;
+  // Inflated bytes of all parts read together.
+  uint64_t max_total_bytes = uint64_t{4} << 30;
+  // Inflated / compressed size of a part, checked once a part has inflated past
+  // `ratio_check_from_bytes`. Deflate itself cannot pass about 1032.
+  uint64_t max_compression_ratio = 1000;
+  uint64_t ratio_check_from_bytes = uint64_t{1} << 20;
+  // Rows x columns of the table (the header row not counted), padding of gaps included.
+  uint64_t max_cells = uint64_t{1} << 27;
+};
+
+// read_xlsx_bytes with explicit bounds.
+Table read_xlsx_bytes(std::string_view bytes, const std::string& source_name,
+                      const XlsxLimits& limits);
+
+}  // namespace trelmor
