@@ -10,7 +10,8 @@
 #include "common/dates/datetime.h"
 
 // Deterministic sample sales tables for benchmarks: the same seed and row count give the
-// same rows on every machine (own PRNG, integer money, no library distributions or libm).
+// same rows on every machine (own PRNG, integer money, no library distributions and no
+// transcendental functions, only exactly rounded arithmetic).
 namespace trelmor::salesgen {
 
 // xoshiro256** seeded through splitmix64.
