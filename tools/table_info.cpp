@@ -1,0 +1,69 @@
+// table-info FILE: loads a table file the way the desktop program does and prints its
+// size, each column's name, storage type and missing count, and the load time.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "common/io/read_error.h"
+#include "common/io/table_loader.h"
+#include "common/text/number_text.h"
+
+namespace {
+
+// Display width as the number of UTF-8 code points (bytes that do not continue a sequence);
+// good enough for Cyrillic and Latin names in a terminal.
+size_t display_width(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
+}
+
+std::string pad_right(std::string_view text, size_t width) {
+  std::string out(text);
+  out.append(width - std::min(width, display_width(text)), ' ');
+  return out;
+}
+
+void print_summary(const trelmor::Table& table, double seconds) {
+  std::printf("rows: %s\n", trelmor::format_thousands_commas(table.row_count()).c_str());
+  std::printf("columns: %s\n", trelmor::format_thousands_commas(table.column_count()).c_str());
+  size_t name_width = 0;
+  for (const auto& name : table.names())
+    name_width = std::max(name_width, display_width(name.text));
+  for (size_t i = 0; i < table.column_count(); ++i) {
+    const trelmor::Column& column = table.column(i);
+    std::printf("  %s  %s  %s\n", pad_right(table.name(i).text, name_width).c_str(),
+                pad_right(trelmor::column_type_name(column.type()), 8).c_str(),
+                trelmor::format_thousands_commas(column.missing_count()).c_str());
+  }
+  std::printf("load time: %.3f s\n", seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs(
+        "usage: table-info FILE\n"
+        "Loads a CSV, XLSX or XLS table (chosen by the file name ending) and prints its\n"
+        "size, each column's name, storage type and missing count, and the load time.\n",
+        stderr);
+    return 2;
+  }
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    const trelmor::Table table = trelmor::load_table_file(argv[1]);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    print_summary(table, took.count());
+    return 0;
+  } catch (const trelmor::ReadError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "table-info: %s\n", e.what());
+    return 1;
+  }
+}
