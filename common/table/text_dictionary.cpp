@@ -1,6 +1,10 @@
 #include "common/table/text_dictionary.h"
 
+#include "common/table/memory_advice.h"
+
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace trelmor {
 
@@ -28,45 +32,93 @@ uint64_t TextDictionary::hash(std::string_view text) {
   return h ^ (h >> 32);
 }
 
+namespace {
+
+constexpr uint64_t slot_of(uint64_t hash, uint32_t code) { return (hash << 32) | (uint64_t{code} + 1); }
+constexpr bool slot_empty(uint64_t slot) { return slot == 0; }
+constexpr uint32_t slot_code(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
+constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFULL); }
+
+}  // namespace
+
 uint32_t TextDictionary::find(std::string_view text) const {
   if (slots_.empty()) return kNotFound;
   const uint64_t h = hash(text);
   const size_t mask = slots_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = slots_[i];
-    if (slot == 0) return kNotFound;
-    const uint32_t code = slot - 1;
-    if (hashes_[code] == h && values_[code] == text) return code;
+    const uint64_t slot = slots_[i];
+    if (slot_empty(slot)) return kNotFound;
+    if (slot_tag_matches(slot, h) && values_[slot_code(slot)] == text) return slot_code(slot);
   }
 }
 
-uint32_t TextDictionary::intern(std::string_view text) {
-  if ((values_.size() + 1) * 2 > slots_.size()) grow();
-  const uint64_t h = hash(text);
+void TextDictionary::make_room(size_t more) {
+  size_t capacity = slots_.empty() ? 64 : slots_.size();
+  while ((values_.size() + more) * 2 > capacity) capacity *= 2;
+  if (capacity > slots_.size()) rehash(capacity);
+}
+
+uint32_t TextDictionary::insert(std::string_view text, uint64_t h) {
   const size_t mask = slots_.size() - 1;
   size_t i = h & mask;
   for (;; i = (i + 1) & mask) {
-    const uint32_t slot = slots_[i];
-    if (slot == 0) break;
-    const uint32_t code = slot - 1;
-    if (hashes_[code] == h && values_[code] == text) return code;
+    const uint64_t slot = slots_[i];
+    if (slot_empty(slot)) break;
+    if (slot_tag_matches(slot, h) && values_[slot_code(slot)] == text) return slot_code(slot);
   }
   const auto code = static_cast<uint32_t>(values_.size());
   values_.emplace_back(text);
-  hashes_.push_back(h);
-  slots_[i] = code + 1;
+  slots_[i] = slot_of(h, code);
   return code;
 }
 
-void TextDictionary::grow() {
-  const size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
-  slots_.assign(capacity, 0);
-  const size_t mask = capacity - 1;
-  for (uint32_t code = 0; code < values_.size(); ++code) {
-    size_t i = hashes_[code] & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = code + 1;
+uint32_t TextDictionary::intern(std::string_view text) {
+  make_room(1);
+  return insert(text, hash(text));
+}
+
+void TextDictionary::intern_all(std::span<const std::string_view> texts, std::span<uint32_t> codes) {
+  if (codes.size() < texts.size()) throw std::invalid_argument("fewer codes than texts");
+  constexpr size_t kChunk = 16;
+  uint64_t hashes[kChunk];
+  for (size_t begin = 0; begin < texts.size(); begin += kChunk) {
+    const size_t n = std::min(kChunk, texts.size() - begin);
+    // Room first, so that no slot moves between its fetch and its use.
+    make_room(n);
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = 0; k < n; ++k) {
+      hashes[k] = hash(texts[begin + k]);
+      __builtin_prefetch(&slots_[hashes[k] & mask]);
+    }
+    // A slot whose tag matches leads to a stored text to compare: fetch those too.
+    for (size_t k = 0; k < n; ++k) {
+      const uint64_t slot = slots_[hashes[k] & mask];
+      if (!slot_empty(slot) && slot_tag_matches(slot, hashes[k]))
+        __builtin_prefetch(&values_[slot_code(slot)]);
+    }
+    for (size_t k = 0; k < n; ++k) codes[begin + k] = insert(texts[begin + k], hashes[k]);
   }
+}
+
+void TextDictionary::reserve(size_t count) { values_.reserve(count); }
+
+void TextDictionary::rehash(size_t capacity) {
+  std::vector<uint64_t> slots;
+  slots.reserve(capacity);
+  advise_huge_pages(slots);  // slots are read at random: small pages would mean a TLB miss each
+  slots.resize(capacity, 0);
+  const size_t mask = capacity - 1;
+  // The stored low 32 bits of the hash place a slot as long as the table has at most 2^32
+  // slots; beyond that the hash is computed again from the text.
+  const bool tags_suffice = capacity <= (size_t{1} << 32);
+  for (const uint64_t slot : slots_) {
+    if (slot_empty(slot)) continue;
+    const uint64_t h = tags_suffice ? slot >> 32 : hash(values_[slot_code(slot)]);
+    size_t i = h & mask;
+    while (!slot_empty(slots[i])) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_ = std::move(slots);
 }
 
 }  // namespace trelmor

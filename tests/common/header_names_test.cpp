@@ -22,6 +22,8 @@ TEST(HeaderNames, EmptyAndDuplicateNamesBecomeUnique) {
       {H{ColumnName("a"), ColumnName("b")}, {"a", "b"}},
       {H{ColumnName("a"), ColumnName("a"), ColumnName("a")}, {"a", "a.1", "a.2"}},
       {H{ColumnName("a"), ColumnName("a.1"), ColumnName("a")}, {"a", "a.1", "a.2"}},
+      {H{ColumnName("a"), ColumnName("a"), ColumnName("a.2"), ColumnName("a"), ColumnName("a")},
+       {"a", "a.1", "a.2", "a.3", "a.4"}},
       {H{std::nullopt, ColumnName(""), ColumnName("x")}, {"Unnamed: 0", "Unnamed: 1", "x"}},
       {H{ColumnName("Цена"), ColumnName("Цена")}, {"Цена", "Цена.1"}},
   };

@@ -1,0 +1,205 @@
+#include "common/io/column_builder.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "common/table/memory_advice.h"
+
+namespace trelmor {
+
+namespace {
+
+// Marks a row that held a number and whose text has not been given yet.
+constexpr uint32_t kNumberPending = UINT32_MAX;
+
+template <typename Number>
+std::string_view number_text(Number value, char (&buf)[32]) {
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return {buf, static_cast<size_t>(res.ptr - buf)};
+}
+
+template <typename T>
+void reserve_large(std::vector<T>& values, size_t rows) {
+  values.reserve(rows);
+  advise_huge_pages(values);
+}
+
+}  // namespace
+
+void ColumnBuilder::reserve(size_t rows) {
+  reserve_large(missing_, rows);
+  switch (kind_) {
+    case Kind::Empty: break;
+    case Kind::Int64: reserve_large(ints_, rows); break;
+    case Kind::Float64: reserve_large(doubles_, rows); break;
+    case Kind::Text: {
+      reserve_large(codes_, rows);
+      // A column of mostly distinct texts (order numbers, time stamps) will intern about as
+      // many texts as it has rows; moving that list as it doubles would cost more than it holds.
+      flush_texts();
+      const size_t seen = size();
+      if (seen > 0 && dictionary_->size() * 2 > seen) {
+        const double distinct_share = static_cast<double>(dictionary_->size()) / static_cast<double>(seen);
+        dictionary_->reserve(static_cast<size_t>(static_cast<double>(rows) * distinct_share));
+        advise_huge_pages(dictionary_->values());
+      }
+      break;
+    }
+  }
+}
+
+void ColumnBuilder::append_placeholder() {
+  switch (kind_) {
+    case Kind::Empty: break;
+    case Kind::Int64: ints_.push_back(0); break;
+    case Kind::Float64: doubles_.push_back(std::nan("")); break;
+    case Kind::Text: codes_.push_back(0); break;
+  }
+}
+
+void ColumnBuilder::append_int64_elsewhere(int64_t value) {
+  switch (kind_) {
+    case Kind::Empty:
+      become_int64();
+      ints_.push_back(value);
+      break;
+    case Kind::Int64: ints_.push_back(value); break;
+    case Kind::Float64: doubles_.push_back(static_cast<double>(value)); break;
+    case Kind::Text: {
+      char buf[32];
+      intern_number_text(number_text(value, buf));
+      break;
+    }
+  }
+  missing_.push_back(0);
+}
+
+void ColumnBuilder::append_float64_elsewhere(double value) {
+  if (std::isnan(value)) return append_missing();
+  switch (kind_) {
+    case Kind::Empty:
+    case Kind::Int64:
+      become_float64();
+      doubles_.push_back(value);
+      break;
+    case Kind::Float64: doubles_.push_back(value); break;
+    case Kind::Text: {
+      char buf[32];
+      intern_number_text(number_text(value, buf));
+      break;
+    }
+  }
+  missing_.push_back(0);
+}
+
+void ColumnBuilder::intern_number_text(std::string_view text) {
+  flush_texts();  // keeps codes numbered in row order
+  codes_.push_back(dictionary_->intern(text));
+}
+
+void ColumnBuilder::append_text(std::string_view text) {
+  if (kind_ != Kind::Text) become_text();
+  flush_texts();  // keeps codes numbered in row order
+  codes_.push_back(dictionary_->intern(text));
+  missing_.push_back(0);
+}
+
+void ColumnBuilder::append_text_later_slow(std::string_view text) {
+  if (kind_ != Kind::Text) become_text();
+  later_texts_.push_back(text);
+  later_rows_.push_back(codes_.size());
+  codes_.push_back(0);
+  missing_.push_back(0);
+  if (later_texts_.size() >= kLaterBatch) flush_texts();
+}
+
+void ColumnBuilder::flush_texts() {
+  if (later_texts_.empty()) return;
+  later_codes_.resize(later_texts_.size());
+  dictionary_->intern_all(later_texts_, later_codes_);
+  for (size_t k = 0; k < later_rows_.size(); ++k) codes_[later_rows_[k]] = later_codes_[k];
+  later_texts_.clear();
+  later_rows_.clear();
+}
+
+void ColumnBuilder::become_int64() {
+  ints_.reserve(missing_.capacity());
+  advise_huge_pages(ints_);
+  ints_.resize(missing_.size(), 0);
+  kind_ = Kind::Int64;
+}
+
+void ColumnBuilder::become_float64() {
+  std::vector<double> doubles;
+  doubles.reserve(missing_.capacity());
+  advise_huge_pages(doubles);
+  doubles.resize(missing_.size(), std::nan(""));
+  if (kind_ == Kind::Int64)
+    for (size_t i = 0; i < ints_.size(); ++i)
+      if (!missing_[i]) doubles[i] = static_cast<double>(ints_[i]);
+  ints_ = {};
+  doubles_ = std::move(doubles);
+  kind_ = Kind::Float64;
+}
+
+void ColumnBuilder::become_text() {
+  const size_t rows = missing_.size();
+  codes_.reserve(missing_.capacity());
+  advise_huge_pages(codes_);
+  codes_.resize(rows, 0);
+  if (kind_ != Kind::Empty) {
+    numbers_kind_ = kind_;
+    first_text_row_ = rows;
+    for (size_t i = 0; i < rows; ++i)
+      if (!missing_[i]) codes_[i] = kNumberPending;
+  }
+  dictionary_ = std::make_shared<TextDictionary>();
+  kind_ = Kind::Text;
+}
+
+void ColumnBuilder::set_number_text(size_t row, std::string_view text) {
+  if (!held_number_before_text(row)) throw std::logic_error("row did not hold a number");
+  codes_[row] = dictionary_->intern(text);
+}
+
+// Texts handed in after the turn were interned after later rows' texts; a fresh dictionary
+// in row order numbers codes by first appearance, as for a column that was text all along.
+std::shared_ptr<TextDictionary> ColumnBuilder::renumber_in_row_order() {
+  char buf[32];
+  for (size_t i = 0; i < first_text_row_; ++i) {
+    if (codes_[i] != kNumberPending) continue;
+    const std::string_view text = numbers_kind_ == Kind::Int64 ? number_text(ints_[i], buf)
+                                                               : number_text(doubles_[i], buf);
+    codes_[i] = dictionary_->intern(text);
+  }
+  ints_ = {};
+  doubles_ = {};
+  auto ordered = std::make_shared<TextDictionary>();
+  std::vector<uint32_t> renumbered(dictionary_->size(), kNumberPending);
+  for (size_t i = 0; i < codes_.size(); ++i) {
+    if (missing_[i]) continue;
+    uint32_t& code = renumbered[codes_[i]];
+    if (code == kNumberPending) code = ordered->intern(dictionary_->at(codes_[i]));
+    codes_[i] = code;
+  }
+  return ordered;
+}
+
+Column ColumnBuilder::finish() {
+  flush_texts();
+  Column column;
+  switch (kind_) {
+    case Kind::Empty: column = Column::all_missing(missing_.size(), ColumnType::Float64); break;
+    case Kind::Int64: column = Column::int64s(std::move(ints_), std::move(missing_)); break;
+    case Kind::Float64: column = Column::float64s(std::move(doubles_)); break;
+    case Kind::Text: {
+      auto dictionary = first_text_row_ > 0 ? renumber_in_row_order() : std::move(dictionary_);
+      column = Column::texts(std::move(codes_), std::move(dictionary), std::move(missing_));
+      break;
+    }
+  }
+  *this = ColumnBuilder();
+  return column;
+}
+
+}  // namespace trelmor

@@ -1,0 +1,84 @@
+#include "common/io/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "common/io/read_error.h"
+
+namespace trelmor {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& name, int error) {
+  throw ReadError(name + ": cannot open the file: " + std::generic_category().message(error));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string file_display_name(const std::filesystem::path& path) {
+  const std::string last = path.filename().string();
+  return last.empty() ? path.string() : last;
+}
+
+FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_name(path)) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) fail(name_, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) fail(name_, errno);
+  if (S_ISDIR(info.st_mode)) fail(name_, EISDIR);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    if (mapped != MAP_FAILED) {
+      ::madvise(mapped, size, MADV_SEQUENTIAL);
+      mapping_ = mapped;
+      bytes_ = std::string_view(static_cast<const char*>(mapped), size);
+      return;
+    }
+  }
+  // Not mappable: read until the end.
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail(name_, errno);
+    }
+    if (got == 0) break;
+    read_bytes_.append(buffer, static_cast<size_t>(got));
+  }
+  bytes_ = read_bytes_;
+}
+
+FileBytes::~FileBytes() {
+  if (mapping_ != nullptr) ::munmap(mapping_, bytes_.size());
+}
+
+void FileBytes::release(size_t begin, size_t end) {
+  if (mapping_ == nullptr) return;
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t first = begin / page * page;
+  const size_t last = (end < bytes_.size() ? end : bytes_.size()) / page * page;
+  if (first < last) ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_DONTNEED);
+}
+
+}  // namespace trelmor

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace trelmor {
+
+// The bytes of a file for a reader: a regular file is mapped into memory read-only, anything
+// else (a pipe, an empty file) is read whole. Throws ReadError "NAME: cannot open the file:
+// REASON" with NAME the last path component.
+class FileBytes {
+ public:
+  explicit FileBytes(const std::filesystem::path& path);
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+  const std::string& name() const { return name_; }
+
+  // Lets the system drop the mapped pages from the one holding `begin` to the last one wholly
+  // before `end` from this process's memory; reading them again maps them in again. Keeps a
+  // forward-reading reader's footprint small: it passes the range read since the last call.
+  void release(size_t begin, size_t end);
+
+ private:
+  std::string name_;
+  std::string_view bytes_;
+  void* mapping_ = nullptr;
+  std::string read_bytes_;  // when not mapped
+};
+
+// The last component of a path, as named in error messages.
+std::string file_display_name(const std::filesystem::path& path);
+
+}  // namespace trelmor

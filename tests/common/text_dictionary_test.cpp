@@ -1,0 +1,48 @@
+#include "common/table/text_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace trelmor {
+namespace {
+
+// Interning one by one and in batches must hand out the same codes, across table growth,
+// repeats inside a batch and texts that differ only past their first bytes.
+TEST(TextDictionary, BatchInterningMatchesOneByOne) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) {
+    texts.push_back("ORD-" + std::to_string(i % 3000));
+    texts.push_back(i % 7 == 0 ? "" : "North");
+    texts.push_back(std::string(40, 'x') + std::to_string(i % 50));
+  }
+  TextDictionary single;
+  std::vector<uint32_t> expected;
+  for (const auto& t : texts) expected.push_back(single.intern(t));
+
+  TextDictionary batched;
+  std::vector<uint32_t> codes(texts.size());
+  for (size_t begin = 0; begin < texts.size(); begin += 1000) {
+    std::vector<std::string_view> batch(texts.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        texts.begin() + static_cast<std::ptrdiff_t>(std::min(begin + 1000, texts.size())));
+    batched.intern_all(batch, std::span<uint32_t>(codes).subspan(begin, batch.size()));
+  }
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(batched.values(), single.values());
+  for (uint32_t code = 0; code < single.size(); ++code) EXPECT_EQ(batched.find(single.at(code)), code);
+  EXPECT_EQ(batched.find("ORD-3000"), TextDictionary::kNotFound);
+}
+
+TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
+  TextDictionary d;
+  const uint32_t a = d.intern("a");
+  d.reserve(100000);
+  for (int i = 0; i < 1000; ++i) d.intern(std::to_string(i));
+  EXPECT_EQ(d.intern("a"), a);
+  EXPECT_EQ(d.find("999"), 1000u);
+  EXPECT_EQ(d.size(), 1001u);
+}
+
+}  // namespace
+}  // namespace trelmor
