@@ -1,0 +1,35 @@
+#pragma once
+
+#include "desktop/analysis/run_context.h"
+
+namespace trelmor::analysis {
+
+// The steps of one analysis run, in run order. Each checks its own conditions (roles,
+// options, mode), stores its tables and logs its lines. The steps with their own failure
+// guard in the run (time trends to forecast) simply throw; the run catches and logs.
+
+// Sales measure, total and (with a cost column and option finance) profit and margin.
+void derive_sales_measures(RunContext& ctx);
+
+void run_product_statistics(RunContext& ctx);
+void run_category_statistics(RunContext& ctx);
+void run_second_category_statistics(RunContext& ctx);
+
+// "Общие_показатели".
+void store_overall_indicators(RunContext& ctx);
+
+void run_product_rankings(RunContext& ctx);
+void run_category_rankings(RunContext& ctx);
+
+void run_product_abc_xyz(RunContext& ctx);
+void run_category_abc_xyz(RunContext& ctx);
+
+void run_time_trends(RunContext& ctx);
+void run_seasonality(RunContext& ctx);
+
+void run_elasticity(RunContext& ctx);
+void run_correlation(RunContext& ctx);
+
+void run_forecast(RunContext& ctx);
+
+}  // namespace trelmor::analysis

@@ -1,0 +1,8 @@
+#include "desktop/analysis/analysis_steps.h"
+
+namespace trelmor::analysis {
+
+// Not built yet: the step stores nothing.
+void run_forecast(RunContext&) {}
+
+}  // namespace trelmor::analysis

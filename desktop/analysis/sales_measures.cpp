@@ -1,0 +1,86 @@
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/table/coercion.h"
+#include "common/table/compensated_sum.h"
+#include "common/text/number_text.h"
+#include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/measure_columns.h"
+
+namespace trelmor::analysis {
+
+void derive_sales_measures(RunContext& ctx) {
+  Table& df = ctx.df;
+  const ColumnRoles& roles = ctx.roles();
+  std::vector<double> sales;
+  if (!ctx.calc_mode()) {
+    sales = numbers_or_zero(df.column(roles.param1));
+    df.set_column("Продажи", Column::float64s(sales));
+    ctx.log("📊 Использована колонка суммы: " + roles.param1);
+  } else {
+    const std::vector<double> price = numbers_or_zero(df.column(roles.param1));
+    const std::vector<double> qty = numbers_or_zero(df.column(roles.param2));
+    sales.resize(price.size());
+    for (size_t i = 0; i < sales.size(); ++i) sales[i] = price[i] * qty[i];
+    df.set_column("_Price", Column::float64s(price));
+    df.set_column("_Qty", Column::float64s(qty));
+    df.set_column("Продажи", Column::float64s(sales));
+    ctx.log("📊 Продажи рассчитаны: " + roles.param1 + " × " + roles.param2);
+  }
+
+  CompensatedSum total;
+  for (double v : sales) total.add(v);
+  ctx.total_sales = total.value();
+  ctx.log("💰 Общий объём продаж: " + format_thousands_commas(ctx.total_sales, 2));
+
+  if (roles.cost_col.empty() || !ctx.option("finance")) return;
+  std::vector<double> cost = numbers_or_zero(df.column(roles.cost_col));
+  if (ctx.calc_mode()) {
+    const std::vector<double>& qty = df.column("_Qty").float64_values();
+    for (size_t i = 0; i < cost.size(); ++i) cost[i] *= qty[i];
+  }
+  std::vector<double> profit(sales.size()), margin(sales.size());
+  for (size_t i = 0; i < sales.size(); ++i) {
+    profit[i] = sales[i] - cost[i];
+    margin[i] = sales[i] == 0 ? 0.0 : profit[i] / sales[i] * 100;
+  }
+  df.set_column("Себестоимость_Общ", Column::float64s(std::move(cost)));
+  df.set_column("Прибыль", Column::float64s(std::move(profit)));
+  df.set_column("Маржа_%", Column::float64s(std::move(margin)));
+  ctx.has_profit = true;
+  ctx.log("💵 Рассчитана прибыль и маржа");
+}
+
+void store_overall_indicators(RunContext& ctx) {
+  const Table& df = ctx.df;
+  const size_t rows = df.row_count();
+  const std::vector<double>& sales = df.column("Продажи").float64_values();
+  const double mean_sales = rows == 0 ? 0.0 : ctx.total_sales / static_cast<double>(rows);
+
+  std::vector<std::optional<std::string>> names;
+  std::vector<double> values;
+  auto add = [&](const char* name, double value) {
+    names.emplace_back(name);
+    values.push_back(value);
+  };
+  add("Общая выручка", ctx.total_sales);
+  add("Количество транзакций", static_cast<double>(rows));
+  add("Средняя продажа", mean_sales);
+  if (ctx.has_profit) {
+    add("Общая прибыль", column_sum(df.column("Прибыль")));
+    add("Средняя маржа %", column_mean(df.column("Маржа_%")));
+  }
+  if (ctx.option("var_coeff")) {
+    double cv = 0;
+    if (mean_sales > 0) cv = sample_std(sales) / mean_sales * 100;
+    add("Коэффициент вариации (общий)", cv);
+  }
+  Table overall;
+  overall.set_column("Показатель", Column::texts(names));
+  overall.set_column("Значение", Column::float64s(std::move(values)));
+  ctx.storage.store("Общие_показатели", std::move(overall));
+}
+
+}  // namespace trelmor::analysis
