@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "desktop/analysis/results_storage.h"
+#include "tests/analysis/run_helpers.h"
+
+namespace trelmor::analysis {
+namespace {
+
+using testing::run_logged;
+
+Table sales_table() {
+  Table t;
+  t.set_column("Товар", Column::texts({{"b"}, {"a"}, {"b"}, std::nullopt}));
+  t.set_column("Сумма", Column::texts({{"10.5"}, {"x"}, {"20"}, {"1,5"}}));
+  t.set_column("Цена", Column::float64s({2.0, 3.0, 4.0, NAN}));
+  t.set_column("Кол", Column::int64s({1, 2, 3, 4}));
+  t.set_column("Себест", Column::float64s({1.0, 1.0, 1.0, 1.0}));
+  return t;
+}
+
+TEST(SheetDescriptions, CatalogueNamesAndContainment) {
+  struct Case {
+    const char* name;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"Общие_показатели", "Общая статистика по всем данным"},
+      {"Прогноз_по_продуктам_Топ20_30дней", "Прогноз продаж по топ-20 продуктам"},
+      {"Сезонность_по_годам_и_месяцам", "Сезонность по годам и месяцам"},
+      {"Метрики_по_продуктам_старые", "Детальная статистика по продуктам"},
+      {"Что-то другое", "Дополнительные данные"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get_single_sheet_description(c.name), c.description) << c.name;
+  std::set<std::string> descriptions;
+  for (const auto& name : sheet_order()) descriptions.insert(get_single_sheet_description(name));
+  EXPECT_EQ(sheet_order().size(), 22u);
+  EXPECT_EQ(descriptions.size(), 22u) << "every catalogue name has its own description";
+}
+
+TEST(ResultsStorage, ReplacingKeepsPlaceAndPresentationPutsCatalogueFirst) {
+  ResultsStorage s;
+  s.store("extra", Table{});
+  s.store("Метрики_по_продуктам", Table{});
+  s.store("Общие_показатели", Table{});
+  Table one;
+  one.set_column("x", Column::int64s({1}));
+  s.store("extra", one);
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"extra", "Метрики_по_продуктам", "Общие_показатели"}));
+  EXPECT_EQ(s.get("extra").row_count(), 1u);
+  EXPECT_EQ(presentation_order(s),
+            (std::vector<std::string>{"Общие_показатели", "Метрики_по_продуктам", "extra"}));
+}
+
+TEST(AnalysisRun, ValidationRefusalsChangeNothing) {
+  AnalysisRequest sum_without_sales;
+  AnalysisRequest calc_without_qty;
+  calc_without_qty.mode = CalcMode::Calc;
+  calc_without_qty.roles.param1 = "Цена";
+
+  std::vector<std::string> log;
+  auto sink = [&](const std::string& l) { log.push_back(l); };
+  auto none = run_analysis(nullptr, sum_without_sales, sink);
+  EXPECT_EQ(std::get<ValidationRefusal>(none).title, "Нет данных");
+  EXPECT_EQ(std::get<ValidationRefusal>(none).text, "Загрузите файл.");
+
+  Table df = sales_table();
+  auto sum = run_analysis(&df, sum_without_sales, sink);
+  EXPECT_EQ(std::get<ValidationRefusal>(sum).text, "Выберите колонку с суммой продаж");
+  auto calc = run_analysis(&df, calc_without_qty, sink);
+  EXPECT_EQ(std::get<ValidationRefusal>(calc).title, "Ошибка");
+  EXPECT_EQ(std::get<ValidationRefusal>(calc).text, "Выберите колонки Цены и Количества");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(df.column_count(), sales_table().column_count());
+}
+
+TEST(AnalysisRun, SumModeCoercesSalesAndReportsOverallIndicators) {
+  AnalysisRequest r;
+  r.roles.param1 = "Сумма";
+  r.roles.cost_col = "Себест";
+  auto run = run_logged(sales_table(), r);
+  ASSERT_TRUE(run.outcome().completed);
+  EXPECT_EQ(run.log.front(), "🚀 Запуск расширенного анализа...");
+  EXPECT_EQ(run.log[1], "📊 Использована колонка суммы: Сумма");
+  EXPECT_EQ(run.log[2], "💰 Общий объём продаж: 30.50");
+  EXPECT_EQ(run.log[3], "💵 Рассчитана прибыль и маржа");
+  EXPECT_EQ(run.log.back(), "✅ Анализ завершён! Все данные готовы для экспорта.");
+
+  const Column& sales = run.df.column("Продажи");
+  EXPECT_EQ(sales.float64_values(), (std::vector<double>{10.5, 0, 20, 0}));
+  EXPECT_EQ(run.df.column("Маржа_%").float64_values()[1], 0.0) << "zero sales give margin 0";
+  EXPECT_EQ(run.df.column("Прибыль").float64_values()[1], -1.0);
+
+  const Table& overall = run.table("Общие_показатели");
+  ASSERT_EQ(overall.row_count(), 6u);
+  EXPECT_EQ(overall.column("Показатель").text_at(3), "Общая прибыль");
+  const auto& v = overall.column("Значение").float64_values();
+  EXPECT_DOUBLE_EQ(v[0], 30.5);
+  EXPECT_DOUBLE_EQ(v[1], 4);
+  EXPECT_DOUBLE_EQ(v[2], 7.625);
+  EXPECT_DOUBLE_EQ(v[3], 26.5);
+  EXPECT_EQ(overall.column("Показатель").text_at(5), "Коэффициент вариации (общий)");
+}
+
+TEST(AnalysisRun, CalcModeMultipliesPriceAndQuantity) {
+  AnalysisRequest r;
+  r.mode = CalcMode::Calc;
+  r.roles.param1 = "Цена";
+  r.roles.param2 = "Кол";
+  r.roles.cost_col = "Себест";
+  r.options.set("finance", false);
+  r.options.set("var_coeff", false);
+  auto run = run_logged(sales_table(), r);
+  EXPECT_EQ(run.log[1], "📊 Продажи рассчитаны: Цена × Кол");
+  EXPECT_EQ(run.df.column("Продажи").float64_values(), (std::vector<double>{2, 6, 12, 0}));
+  EXPECT_FALSE(run.df.has_column("Прибыль")) << "finance off: no profit";
+  EXPECT_EQ(run.table("Общие_показатели").row_count(), 3u);
+}
+
+TEST(AnalysisRun, SingleRowAndEmptyTableCoefficientOfVariation) {
+  AnalysisRequest r;
+  r.roles.param1 = "s";
+  Table one;
+  one.set_column("s", Column::float64s({5.0}));
+  auto single = run_logged(one, r);
+  EXPECT_TRUE(single.table("Общие_показатели").column("Значение").is_missing(3));
+
+  Table empty;
+  empty.set_column("s", Column::float64s({}));
+  auto none = run_logged(empty, r);
+  const auto& v = none.table("Общие_показатели").column("Значение").float64_values();
+  EXPECT_EQ(v[2], 0.0);
+  EXPECT_EQ(v[3], 0.0);
+}
+
+}  // namespace
+}  // namespace trelmor::analysis
