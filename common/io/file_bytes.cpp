@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -47,7 +48,7 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
   if (S_ISDIR(info.st_mode)) fail(name_, EISDIR);
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<size_t>(info.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (mapped != MAP_FAILED) {
       ::madvise(mapped, size, MADV_SEQUENTIAL);
       mapping_ = mapped;
@@ -71,6 +72,19 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
 
 FileBytes::~FileBytes() {
   if (mapping_ != nullptr) ::munmap(mapping_, bytes_.size());
+}
+
+void FileBytes::prepare(size_t begin, size_t end) {
+#if defined(MADV_POPULATE_READ)
+  if (mapping_ == nullptr) return;
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t first = begin / page * page;
+  const size_t last = std::min(end, bytes_.size());
+  if (first < last) ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ);
+#else
+  (void)begin;
+  (void)end;
+#endif
 }
 
 void FileBytes::release(size_t begin, size_t end) {

@@ -35,6 +35,7 @@ class TextDictionary {
 
  private:
   void make_room(size_t more);
+  void move_values(size_t capacity);
   void rehash(size_t capacity);
   uint32_t insert(std::string_view text, uint64_t hash);
 

@@ -34,6 +34,22 @@ TEST(TextDictionary, BatchInterningMatchesOneByOne) {
   EXPECT_EQ(batched.find("ORD-3000"), TextDictionary::kNotFound);
 }
 
+// Texts of every short length that differ in one byte only, anywhere, are told apart.
+TEST(TextDictionary, TellsApartTextsDifferingInOneByte) {
+  for (size_t length = 1; length <= 24; ++length) {
+    TextDictionary d;
+    const std::string base(length, 'a');
+    ASSERT_EQ(d.intern(base), 0u);
+    for (size_t at = 0; at < length; ++at) {
+      std::string other = base;
+      other[at] = 'b';
+      EXPECT_EQ(d.find(other), TextDictionary::kNotFound) << length << " " << at;
+      EXPECT_EQ(d.intern(other), at + 1) << length << " " << at;
+    }
+    EXPECT_EQ(d.intern(base), 0u);
+  }
+}
+
 TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
   TextDictionary d;
   const uint32_t a = d.intern("a");
