@@ -163,7 +163,8 @@ class CsvTableReader {
     while (row < rows_needed && records.next() == CsvRecords::Step::Record) {
       if (!is_row(records)) continue;
       for (const size_t i : turned)
-        if (columns_[i].held_number_before_text(row)) columns_[i].set_number_text(row, records.field(i));
+        if (i < records.field_count() && columns_[i].held_number_before_text(row))
+          columns_[i].set_number_text(row, records.field(i));
       ++row;
       window.advance(records.record_start());
     }

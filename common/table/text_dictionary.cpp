@@ -155,10 +155,7 @@ void TextDictionary::move_values(size_t capacity) {
 }
 
 void TextDictionary::rehash(size_t capacity) {
-  std::vector<uint64_t> slots;
-  slots.reserve(capacity);
-  advise_huge_pages(slots);  // slots are read at random: small pages would mean a TLB miss each
-  slots.resize(capacity, 0);
+  ZeroedWords slots(capacity);
   const size_t mask = capacity - 1;
   // The stored low 32 bits of the hash place a slot as long as the table has at most 2^32
   // slots; beyond that the hash is computed again from the text.
