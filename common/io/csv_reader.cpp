@@ -50,7 +50,8 @@ struct ForwardReading {
 // behind it (texts of the last rows may still be looked at: they wait for batch interning).
 class ReadingWindow {
  public:
-  ReadingWindow(const ForwardReading* file, size_t start) : file_(file), released_(start), prepared_(start) {}
+  ReadingWindow(const ForwardReading* file, size_t start)
+      : file_(file), released_(start), prepared_(start) {}
 
   void advance(size_t position) {
     if (file_ == nullptr || position + kReadingStep < prepared_) return;
@@ -112,10 +113,12 @@ class CsvTableReader {
       if (step == CsvRecords::Step::End) fail("the file has no columns");
       if (records.is_blank()) continue;
       if (records.field_count() > kMaxColumns)
-        fail_at(records.record_start(), "the header has more than " + std::to_string(kMaxColumns) + " columns");
+        fail_at(records.record_start(),
+                "the header has more than " + std::to_string(kMaxColumns) + " columns");
       std::vector<std::optional<ColumnName>> header;
       header.reserve(records.field_count());
-      for (size_t i = 0; i < records.field_count(); ++i) header.emplace_back(ColumnName(records.field(i)));
+      for (size_t i = 0; i < records.field_count(); ++i)
+        header.emplace_back(ColumnName(records.field(i)));
       return make_unique_column_names(header);
     }
   }
@@ -126,11 +129,13 @@ class CsvTableReader {
     while (next_record(records) == CsvRecords::Step::Record) {
       if (!is_row(records)) continue;
       if (++rows > max_rows_)
-        fail_at(records.record_start(), "the lines are too short for so wide a header: the table would be "
-                                        "far larger than the file");
+        fail_at(records.record_start(),
+                "the lines are too short for so wide a header: the table would be "
+                "far larger than the file");
       if (rows == kRowsBeforeEstimate) reserve_for_rest(rows, records.position());
       const size_t present = records.field_count();
-      for (size_t i = 0; i < present; ++i) add_field(columns_[i], records.field(i), records.field_in_text(i));
+      for (size_t i = 0; i < present; ++i)
+        add_field(columns_[i], records.field(i), records.field_in_text(i));
       for (size_t i = present; i < columns_.size(); ++i) columns_[i].append_missing();
     }
   }
@@ -193,7 +198,8 @@ class CsvTableReader {
       if (bad != std::string_view::npos) {
         const size_t offset_of_bad = validated_ + bad;
         char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text_[offset_of_bad]));
+        std::snprintf(byte, sizeof byte, "0x%02X",
+                      static_cast<unsigned char>(text_[offset_of_bad]));
         throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset_of_bad)) +
                         ": the text is not valid UTF-8 (byte " + byte + ")");
       }
@@ -204,7 +210,8 @@ class CsvTableReader {
   // Invalid UTF-8 anywhere in the file is reported before any other fault.
   [[noreturn]] void fail_at(size_t offset, const std::string& what) {
     validate_until(text_.size());
-    throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset)) + ": " + what);
+    throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset)) + ": " +
+                    what);
   }
   [[noreturn]] void fail(const std::string& what) {
     validate_until(text_.size());

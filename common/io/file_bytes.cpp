@@ -80,7 +80,8 @@ void FileBytes::prepare(size_t begin, size_t end) {
   const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   const size_t first = begin / page * page;
   const size_t last = std::min(end, bytes_.size());
-  if (first < last) ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ);
+  if (first < last)
+    ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ);
 #else
   (void)begin;
   (void)end;

@@ -3,8 +3,8 @@
 #include "common/table/memory_advice.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace trelmor {
@@ -35,10 +35,14 @@ uint64_t TextDictionary::hash(std::string_view text) {
 
 namespace {
 
-constexpr uint64_t slot_of(uint64_t hash, uint32_t code) { return (hash << 32) | (uint64_t{code} + 1); }
+constexpr uint64_t slot_of(uint64_t hash, uint32_t code) {
+  return (hash << 32) | (uint64_t{code} + 1);
+}
 constexpr bool slot_empty(uint64_t slot) { return slot == 0; }
 constexpr uint32_t slot_code(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
-constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFULL); }
+constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) {
+  return (slot >> 32) == (hash & 0xFFFFFFFFULL);
+}
 
 // Most texts in a table are short: compare those with two overlapping word loads instead of
 // a library call.
@@ -87,7 +91,8 @@ uint32_t TextDictionary::find(std::string_view text) const {
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) return kNotFound;
-    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text)) return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
+      return slot_code(slot);
   }
 }
 
@@ -103,7 +108,8 @@ uint32_t TextDictionary::insert(std::string_view text, uint64_t h) {
   for (;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) break;
-    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text)) return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
+      return slot_code(slot);
   }
   const auto code = static_cast<uint32_t>(values_.size());
   if (values_.size() == values_.capacity()) move_values(std::max<size_t>(64, values_.size() * 2));
@@ -117,7 +123,8 @@ uint32_t TextDictionary::intern(std::string_view text) {
   return insert(text, hash(text));
 }
 
-void TextDictionary::intern_all(std::span<const std::string_view> texts, std::span<uint32_t> codes) {
+void TextDictionary::intern_all(std::span<const std::string_view> texts,
+                                std::span<uint32_t> codes) {
   if (codes.size() < texts.size()) throw std::invalid_argument("fewer codes than texts");
   constexpr size_t kChunk = 32;
   uint64_t hashes[kChunk];

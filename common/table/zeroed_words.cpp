@@ -29,7 +29,8 @@ ZeroedWords::ZeroedWords(size_t count) : size_(count) {
   // Map a huge page more than needed, then give back the parts before the first huge page
   // boundary and after the table.
   const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
@@ -70,8 +71,10 @@ ZeroedWords& ZeroedWords::operator=(ZeroedWords&& other) noexcept {
 ZeroedWords::~ZeroedWords() { free_words(); }
 
 void ZeroedWords::free_words() {
-  if (mapped_bytes_ > 0) ::munmap(words_, mapped_bytes_);
-  else std::free(words_);
+  if (mapped_bytes_ > 0)
+    ::munmap(words_, mapped_bytes_);
+  else
+    std::free(words_);
   words_ = nullptr;
   size_ = 0;
   mapped_bytes_ = 0;

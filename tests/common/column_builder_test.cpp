@@ -58,8 +58,10 @@ TEST(ColumnBuilder, TurningTextTakesTheGivenTextsOrWritesTheNumbers) {
   EXPECT_THROW(b.set_number_text(4, "z"), std::logic_error);
   const Column column = b.finish();  // row 3 was not given: written from its number
   ASSERT_EQ(column.type(), ColumnType::Text);
-  const std::vector<Cell> expected = {std::string("007"), M, std::string("1.50"), std::string("0.1"),
-                                      std::string("x"), std::string("y"), std::string("12")};
+  const std::vector<Cell> expected = {std::string("007"),  M,
+                                      std::string("1.50"), std::string("0.1"),
+                                      std::string("x"),    std::string("y"),
+                                      std::string("12")};
   EXPECT_EQ(cells(column), expected);
   EXPECT_EQ(column.dictionary().values(),
             (std::vector<std::string>{"007", "1.50", "0.1", "x", "y", "12"}));
@@ -70,11 +72,13 @@ TEST(ColumnBuilder, TurningTextTakesTheGivenTextsOrWritesTheNumbers) {
 TEST(ColumnBuilder, LaterTextsKeepRowOrderAcrossBatches) {
   constexpr int kRows = 30000;
   std::vector<std::string> texts;
-  for (int i = 0; i < kRows; ++i) texts.push_back(std::string("t").append(std::to_string(i % 9000)));
+  for (int i = 0; i < kRows; ++i)
+    texts.push_back(std::string("t").append(std::to_string(i % 9000)));
   ColumnBuilder b;
   for (int i = 0; i < kRows; ++i) {
     if (i % 10 == 3) b.append_missing();
-    if (i % 500 == 7) b.append_text("now " + texts[static_cast<size_t>(i)]);  // a copy: interned at once
+    if (i % 500 == 7)
+      b.append_text("now " + texts[static_cast<size_t>(i)]);  // a copy: interned at once
     b.append_text_later(texts[static_cast<size_t>(i)]);
   }
   const Column column = b.finish();
