@@ -15,8 +15,8 @@ namespace trelmor {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& name, int error) {
-  throw ReadError(name + ": cannot open the file: " + std::generic_category().message(error));
+[[noreturn]] void fail(const std::string& name, const char* what, int error) {
+  throw ReadError(name + ": cannot " + what + " the file: " + std::generic_category().message(error));
 }
 
 class FileDescriptor {
@@ -42,10 +42,10 @@ std::string file_display_name(const std::filesystem::path& path) {
 
 FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_name(path)) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail(name_, errno);
+  if (fd.get() < 0) fail(name_, "open", errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) fail(name_, errno);
-  if (S_ISDIR(info.st_mode)) fail(name_, EISDIR);
+  if (::fstat(fd.get(), &info) != 0) fail(name_, "open", errno);
+  if (S_ISDIR(info.st_mode)) fail(name_, "open", EISDIR);
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<size_t>(info.st_size);
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
@@ -62,7 +62,7 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(name_, errno);
+      fail(name_, "read", errno);
     }
     if (got == 0) break;
     read_bytes_.append(buffer, static_cast<size_t>(got));

@@ -9,7 +9,7 @@ namespace trelmor {
 
 // The bytes of a file for a reader: a regular file is mapped into memory read-only, anything
 // else (a pipe, an empty file) is read whole. Throws ReadError "NAME: cannot open the file:
-// REASON" with NAME the last path component.
+// REASON" (or "cannot read") with NAME the last path component and REASON the system's.
 class FileBytes {
  public:
   explicit FileBytes(const std::filesystem::path& path);

@@ -331,6 +331,7 @@ TEST(CsvReader, FileErrorsNameTheFile) {
   const std::vector<Case> cases = {
       {kData / "cp1251_cyrillic.csv",
        "cp1251_cyrillic.csv: line 2: the text is not valid UTF-8 (byte 0xCC)"},
+      {kData / "empty.csv", "empty.csv: the file has no columns"},  // read, not mapped
       {kData / "no_such_folder" / "sales.csv",
        "sales.csv: cannot open the file: No such file or directory"},
       {kData, "csv: cannot open the file: Is a directory"},
