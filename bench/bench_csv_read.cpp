@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
     const double cpu = cpu_seconds() - cpu_start;
     wall_speeds.push_back(megabytes / wall.count());
     cpu_speeds.push_back(megabytes / cpu);
-    std::printf("run %d: %zu rows x %zu columns, %.3f s (cpu %.3f s), %.0f MB/s (cpu %.0f MB/s)\n", run + 1,
-                table.row_count(), table.column_count(), wall.count(), cpu, wall_speeds.back(),
-                cpu_speeds.back());
+    std::printf("run %d: %zu rows x %zu columns, %.3f s (cpu %.3f s), %.0f MB/s (cpu %.0f MB/s)\n",
+                run + 1, table.row_count(), table.column_count(), wall.count(), cpu,
+                wall_speeds.back(), cpu_speeds.back());
   }
-  std::printf("median over %d runs of %.1f MB: %.0f MB/s wall clock, %.0f MB/s cpu time\n", runs, megabytes,
-              median(wall_speeds), median(cpu_speeds));
+  std::printf("median over %d runs of %.1f MB: %.0f MB/s wall clock, %.0f MB/s cpu time\n", runs,
+              megabytes, median(wall_speeds), median(cpu_speeds));
   return 0;
 }

@@ -43,13 +43,15 @@ void check_table(const trelmor::Table& table, std::string_view text) {
     require(!table.name(c).text.empty() && names.insert(table.name(c).text).second);
     const trelmor::Column& column = table.column(c);
     require(column.size() == table.row_count());
-    require(column.type() == trelmor::ColumnType::Int64 || column.type() == trelmor::ColumnType::Float64 ||
+    require(column.type() == trelmor::ColumnType::Int64 ||
+            column.type() == trelmor::ColumnType::Float64 ||
             column.type() == trelmor::ColumnType::Text);
     if (column.type() != trelmor::ColumnType::Text) continue;
     const auto& dictionary = column.dictionary();
     for (size_t r = 0; r < column.size(); ++r)
       require(column.is_missing(r) || column.text_codes()[r] < dictionary.size());
-    for (const auto& value : dictionary.values()) require(trelmor::find_invalid_utf8(value) == std::string_view::npos);
+    for (const auto& value : dictionary.values())
+      require(trelmor::find_invalid_utf8(value) == std::string_view::npos);
   }
 }
 

@@ -39,7 +39,8 @@ void ColumnBuilder::reserve(size_t rows) {
       flush_texts();
       const size_t seen = size();
       if (seen > 0 && dictionary_->size() * 2 > seen) {
-        const double distinct_share = static_cast<double>(dictionary_->size()) / static_cast<double>(seen);
+        const double distinct_share =
+            static_cast<double>(dictionary_->size()) / static_cast<double>(seen);
         dictionary_->reserve(static_cast<size_t>(static_cast<double>(rows) * distinct_share));
         advise_huge_pages(dictionary_->values());
       }
@@ -168,8 +169,8 @@ std::shared_ptr<TextDictionary> ColumnBuilder::renumber_in_row_order() {
   char buf[32];
   for (size_t i = 0; i < first_text_row_; ++i) {
     if (codes_[i] != kNumberPending) continue;
-    const std::string_view text = numbers_kind_ == Kind::Int64 ? number_text(ints_[i], buf)
-                                                               : number_text(doubles_[i], buf);
+    const std::string_view text =
+        numbers_kind_ == Kind::Int64 ? number_text(ints_[i], buf) : number_text(doubles_[i], buf);
     codes_[i] = dictionary_->intern(text);
   }
   ints_ = {};

@@ -47,7 +47,14 @@ class ColumnBuilder {
   // the next flush_texts() or finish(), which overlaps their memory fetches: much quicker
   // for columns of many distinct texts. `text` must stay valid until then.
   void append_text_later(std::string_view text) {
-    if (kind_ != Kind::Text || later_texts_.size() + 1 >= kLaterBatch) return append_text_later_slow(text);
+    if (kind_ != Kind::Text || later_texts_.size() + 1 >= kLaterBatch)
+      return append_text_later_slow(text);
+    if (later_texts_.empty() && dictionary_->size() < kSmallDictionary) {
+      // Small enough to stay in cache: nothing to gain from waiting.
+      codes_.push_back(dictionary_->intern(text));
+      missing_.push_back(0);
+      return;
+    }
     later_texts_.push_back(text);
     later_rows_.push_back(codes_.size());
     codes_.push_back(0);
@@ -60,7 +67,9 @@ class ColumnBuilder {
 
   // Rows before this one may have held numbers before the column turned to text (0 if none).
   size_t first_text_row() const { return first_text_row_; }
-  bool held_number_before_text(size_t row) const { return row < first_text_row_ && missing_[row] == 0; }
+  bool held_number_before_text(size_t row) const {
+    return row < first_text_row_ && missing_[row] == 0;
+  }
   void set_number_text(size_t row, std::string_view text);
 
   // The finished column; the builder is empty afterwards.
@@ -69,6 +78,7 @@ class ColumnBuilder {
  private:
   enum class Kind : uint8_t { Empty, Int64, Float64, Text };
   static constexpr size_t kLaterBatch = 64;
+  static constexpr size_t kSmallDictionary = 4096;
 
   void append_placeholder();
   void append_int64_elsewhere(int64_t value);

@@ -31,15 +31,44 @@ constexpr size_t kCellsPerByte = 64;
 constexpr size_t kMinCellLimit = size_t{1} << 20;
 // UTF-8 is checked in pieces just ahead of the splitter, while the bytes are in cache.
 constexpr size_t kUtf8Piece = size_t{256} << 10;
-// How often a mapped file is told that the bytes read so far are done with.
-constexpr size_t kReleaseStep = size_t{8} << 20;
+// How much of a mapped file is mapped in ahead of the reading, and dropped behind it, at a time.
+constexpr size_t kReadingStep = size_t{8} << 20;
 
 // Rows read before the column storage is sized for the whole file.
 constexpr size_t kRowsBeforeEstimate = 1024;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-using ReleaseBytes = std::function<void(size_t begin, size_t end)>;
+// What a mapped file offers a reader that moves forward through it: map the next stretch
+// in at once, and let go of the stretch read.
+struct ForwardReading {
+  std::function<void(size_t begin, size_t end)> prepare;
+  std::function<void(size_t begin, size_t end)> release;
+};
+
+// Keeps the mapped stretch of a file ahead of the reading position and drops what lies well
+// behind it (texts of the last rows may still be looked at: they wait for batch interning).
+class ReadingWindow {
+ public:
+  ReadingWindow(const ForwardReading* file, size_t start)
+      : file_(file), released_(start), prepared_(start) {}
+
+  void advance(size_t position) {
+    if (file_ == nullptr || position + kReadingStep < prepared_) return;
+    file_->prepare(prepared_, position + 2 * kReadingStep);
+    prepared_ = position + 2 * kReadingStep;
+    const size_t done = position > kReadingStep / 8 ? position - kReadingStep / 8 : 0;
+    if (done > released_) {
+      file_->release(released_, done);
+      released_ = done;
+    }
+  }
+
+ private:
+  const ForwardReading* file_;
+  size_t released_;
+  size_t prepared_;
+};
 
 // `lasting`: the field views the text itself rather than a copy that the next record reuses.
 void add_field(ColumnBuilder& column, std::string_view field, bool lasting) {
@@ -57,8 +86,8 @@ void add_field(ColumnBuilder& column, std::string_view field, bool lasting) {
 
 class CsvTableReader {
  public:
-  CsvTableReader(std::string_view text, const std::string& name, ReleaseBytes release)
-      : text_(text), name_(name), release_(std::move(release)) {}
+  CsvTableReader(std::string_view text, const std::string& name, const ForwardReading* file)
+      : text_(text), name_(name), file_(file) {}
 
   Table read() {
     const size_t start = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
@@ -84,31 +113,30 @@ class CsvTableReader {
       if (step == CsvRecords::Step::End) fail("the file has no columns");
       if (records.is_blank()) continue;
       if (records.field_count() > kMaxColumns)
-        fail_at(records.record_start(), "the header has more than " + std::to_string(kMaxColumns) + " columns");
+        fail_at(records.record_start(),
+                "the header has more than " + std::to_string(kMaxColumns) + " columns");
       std::vector<std::optional<ColumnName>> header;
       header.reserve(records.field_count());
-      for (size_t i = 0; i < records.field_count(); ++i) header.emplace_back(ColumnName(records.field(i)));
+      for (size_t i = 0; i < records.field_count(); ++i)
+        header.emplace_back(ColumnName(records.field(i)));
       return make_unique_column_names(header);
     }
   }
 
   void read_rows() {
     CsvRecords records(text_, data_start_);
-    size_t released = 0;
     size_t rows = 0;
     while (next_record(records) == CsvRecords::Step::Record) {
       if (!is_row(records)) continue;
       if (++rows > max_rows_)
-        fail_at(records.record_start(), "the lines are too short for so wide a header: the table would be "
-                                        "far larger than the file");
+        fail_at(records.record_start(),
+                "the lines are too short for so wide a header: the table would be "
+                "far larger than the file");
       if (rows == kRowsBeforeEstimate) reserve_for_rest(rows, records.position());
       const size_t present = records.field_count();
-      for (size_t i = 0; i < present; ++i) add_field(columns_[i], records.field(i), records.field_in_text(i));
+      for (size_t i = 0; i < present; ++i)
+        add_field(columns_[i], records.field(i), records.field_in_text(i));
       for (size_t i = present; i < columns_.size(); ++i) columns_[i].append_missing();
-      if (release_ && records.record_start() - released >= kReleaseStep) {
-        release_(released, records.record_start());
-        released = records.record_start();
-      }
     }
   }
 
@@ -135,17 +163,15 @@ class CsvTableReader {
     }
     if (turned.empty()) return;
     CsvRecords records(text_, data_start_);
+    ReadingWindow window(file_, data_start_);
     size_t row = 0;
-    size_t released = data_start_;
     while (row < rows_needed && records.next() == CsvRecords::Step::Record) {
       if (!is_row(records)) continue;
       for (const size_t i : turned)
-        if (columns_[i].held_number_before_text(row)) columns_[i].set_number_text(row, records.field(i));
+        if (i < records.field_count() && columns_[i].held_number_before_text(row))
+          columns_[i].set_number_text(row, records.field(i));
       ++row;
-      if (release_ && records.record_start() - released >= kReleaseStep) {
-        release_(released, records.record_start());
-        released = records.record_start();
-      }
+      window.advance(records.record_start());
     }
   }
 
@@ -155,6 +181,7 @@ class CsvTableReader {
   }
 
   CsvRecords::Step next_record(CsvRecords& records) {
+    window_.advance(records.position());
     if (validated_ < text_.size() && validated_ < records.position() + kUtf8Piece)
       validate_until(records.position() + 2 * kUtf8Piece);
     const CsvRecords::Step step = records.next();
@@ -171,7 +198,8 @@ class CsvTableReader {
       if (bad != std::string_view::npos) {
         const size_t offset_of_bad = validated_ + bad;
         char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text_[offset_of_bad]));
+        std::snprintf(byte, sizeof byte, "0x%02X",
+                      static_cast<unsigned char>(text_[offset_of_bad]));
         throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset_of_bad)) +
                         ": the text is not valid UTF-8 (byte " + byte + ")");
       }
@@ -182,7 +210,8 @@ class CsvTableReader {
   // Invalid UTF-8 anywhere in the file is reported before any other fault.
   [[noreturn]] void fail_at(size_t offset, const std::string& what) {
     validate_until(text_.size());
-    throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset)) + ": " + what);
+    throw ReadError(name_ + ": line " + std::to_string(line_number_at(text_, offset)) + ": " +
+                    what);
   }
   [[noreturn]] void fail(const std::string& what) {
     validate_until(text_.size());
@@ -191,7 +220,8 @@ class CsvTableReader {
 
   std::string_view text_;
   const std::string& name_;
-  ReleaseBytes release_;
+  const ForwardReading* file_;
+  ReadingWindow window_{file_, 0};
   std::vector<ColumnBuilder> columns_;
   size_t data_start_ = 0;
   size_t validated_ = 0;
@@ -211,9 +241,9 @@ Table read_csv_text(std::string_view text, const std::string& source_name) {
 Table read_csv_file(const std::filesystem::path& path) {
   FileBytes file(path);
   try {
-    return CsvTableReader(file.bytes(), file.name(),
-                          [&file](size_t begin, size_t end) { file.release(begin, end); })
-        .read();
+    const ForwardReading reading{[&file](size_t begin, size_t end) { file.prepare(begin, end); },
+                                 [&file](size_t begin, size_t end) { file.release(begin, end); }};
+    return CsvTableReader(file.bytes(), file.name(), &reading).read();
   } catch (const std::bad_alloc&) {
     throw ReadError(file.name() + ": there is not enough memory to read the file");
   }

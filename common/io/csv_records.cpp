@@ -27,9 +27,11 @@ uint64_t CsvRecords::separator_or_break_mask(size_t base) const {
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     for (int k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + base + 16 * k));
-      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lf)),
-                                        _mm_cmpeq_epi8(bytes, cr));
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + base + 16 * k));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lf)),
+                       _mm_cmpeq_epi8(bytes, cr));
       mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hits))) << (16 * k);
     }
     return mask;
@@ -131,8 +133,10 @@ size_t line_number_at(std::string_view text, size_t offset) {
   size_t line = 1;
   const size_t stop = offset < text.size() ? offset : text.size();
   for (size_t i = 0; i < stop; ++i) {
-    if (text[i] == '\n') ++line;
-    else if (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n')) ++line;
+    if (text[i] == '\n')
+      ++line;
+    else if (text[i] == '\r' && !(i + 1 < text.size() && text[i + 1] == '\n'))
+      ++line;
   }
   return line;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -14,8 +15,8 @@ namespace trelmor {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& name, int error) {
-  throw ReadError(name + ": cannot open the file: " + std::generic_category().message(error));
+[[noreturn]] void fail(const std::string& name, const char* what, int error) {
+  throw ReadError(name + ": cannot " + what + " the file: " + std::generic_category().message(error));
 }
 
 class FileDescriptor {
@@ -41,13 +42,13 @@ std::string file_display_name(const std::filesystem::path& path) {
 
 FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_name(path)) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail(name_, errno);
+  if (fd.get() < 0) fail(name_, "open", errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) fail(name_, errno);
-  if (S_ISDIR(info.st_mode)) fail(name_, EISDIR);
+  if (::fstat(fd.get(), &info) != 0) fail(name_, "open", errno);
+  if (S_ISDIR(info.st_mode)) fail(name_, "open", EISDIR);
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<size_t>(info.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (mapped != MAP_FAILED) {
       ::madvise(mapped, size, MADV_SEQUENTIAL);
       mapping_ = mapped;
@@ -61,7 +62,7 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(name_, errno);
+      fail(name_, "read", errno);
     }
     if (got == 0) break;
     read_bytes_.append(buffer, static_cast<size_t>(got));
@@ -71,6 +72,20 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
 
 FileBytes::~FileBytes() {
   if (mapping_ != nullptr) ::munmap(mapping_, bytes_.size());
+}
+
+void FileBytes::prepare(size_t begin, size_t end) {
+#if defined(MADV_POPULATE_READ)
+  if (mapping_ == nullptr) return;
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t first = begin / page * page;
+  const size_t last = std::min(end, bytes_.size());
+  if (first < last)
+    ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ);
+#else
+  (void)begin;
+  (void)end;
+#endif
 }
 
 void FileBytes::release(size_t begin, size_t end) {

@@ -9,7 +9,7 @@ namespace trelmor {
 
 // The bytes of a file for a reader: a regular file is mapped into memory read-only, anything
 // else (a pipe, an empty file) is read whole. Throws ReadError "NAME: cannot open the file:
-// REASON" with NAME the last path component.
+// REASON" (or "cannot read") with NAME the last path component and REASON the system's.
 class FileBytes {
  public:
   explicit FileBytes(const std::filesystem::path& path);
@@ -19,6 +19,10 @@ class FileBytes {
 
   std::string_view bytes() const { return bytes_; }
   const std::string& name() const { return name_; }
+
+  // Maps in the pages of [begin, end) ahead of their reading, in one call rather than a page
+  // fault each. A hint only.
+  void prepare(size_t begin, size_t end);
 
   // Lets the system drop the mapped pages from the one holding `begin` to the last one wholly
   // before `end` from this process's memory; reading them again maps them in again. Keeps a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace trelmor {
@@ -34,10 +35,52 @@ uint64_t TextDictionary::hash(std::string_view text) {
 
 namespace {
 
-constexpr uint64_t slot_of(uint64_t hash, uint32_t code) { return (hash << 32) | (uint64_t{code} + 1); }
+constexpr uint64_t slot_of(uint64_t hash, uint32_t code) {
+  return (hash << 32) | (uint64_t{code} + 1);
+}
 constexpr bool slot_empty(uint64_t slot) { return slot == 0; }
 constexpr uint32_t slot_code(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
-constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFULL); }
+constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) {
+  return (slot >> 32) == (hash & 0xFFFFFFFFULL);
+}
+
+// Most texts in a table are short: compare those with two overlapping word loads instead of
+// a library call.
+inline bool same_text(const std::string& stored, std::string_view text) {
+  const size_t n = text.size();
+  if (stored.size() != n) return false;
+  const char* a = stored.data();
+  const char* b = text.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n > 16 && n <= 32) {
+    uint64_t a0, a1, a2, a3, b0, b1, b2, b3;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&a2, a + n - 16, 8);
+    std::memcpy(&a3, a + n - 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    std::memcpy(&b2, b + n - 16, 8);
+    std::memcpy(&b3, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2) | (a3 ^ b3)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
 
 }  // namespace
 
@@ -48,7 +91,8 @@ uint32_t TextDictionary::find(std::string_view text) const {
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) return kNotFound;
-    if (slot_tag_matches(slot, h) && values_[slot_code(slot)] == text) return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
+      return slot_code(slot);
   }
 }
 
@@ -64,9 +108,11 @@ uint32_t TextDictionary::insert(std::string_view text, uint64_t h) {
   for (;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) break;
-    if (slot_tag_matches(slot, h) && values_[slot_code(slot)] == text) return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
+      return slot_code(slot);
   }
   const auto code = static_cast<uint32_t>(values_.size());
+  if (values_.size() == values_.capacity()) move_values(std::max<size_t>(64, values_.size() * 2));
   values_.emplace_back(text);
   slots_[i] = slot_of(h, code);
   return code;
@@ -77,9 +123,10 @@ uint32_t TextDictionary::intern(std::string_view text) {
   return insert(text, hash(text));
 }
 
-void TextDictionary::intern_all(std::span<const std::string_view> texts, std::span<uint32_t> codes) {
+void TextDictionary::intern_all(std::span<const std::string_view> texts,
+                                std::span<uint32_t> codes) {
   if (codes.size() < texts.size()) throw std::invalid_argument("fewer codes than texts");
-  constexpr size_t kChunk = 16;
+  constexpr size_t kChunk = 32;
   uint64_t hashes[kChunk];
   for (size_t begin = 0; begin < texts.size(); begin += kChunk) {
     const size_t n = std::min(kChunk, texts.size() - begin);
@@ -100,13 +147,22 @@ void TextDictionary::intern_all(std::span<const std::string_view> texts, std::sp
   }
 }
 
-void TextDictionary::reserve(size_t count) { values_.reserve(count); }
+void TextDictionary::reserve(size_t count) {
+  if (count > values_.capacity()) move_values(count);
+}
+
+// Grows the list of texts by hand so that a large new list can ask for huge pages before
+// the texts are moved in: a million distinct texts take some 32 MB.
+void TextDictionary::move_values(size_t capacity) {
+  std::vector<std::string> moved;
+  moved.reserve(capacity);
+  advise_huge_pages(moved);
+  std::move(values_.begin(), values_.end(), std::back_inserter(moved));
+  values_.swap(moved);
+}
 
 void TextDictionary::rehash(size_t capacity) {
-  std::vector<uint64_t> slots;
-  slots.reserve(capacity);
-  advise_huge_pages(slots);  // slots are read at random: small pages would mean a TLB miss each
-  slots.resize(capacity, 0);
+  ZeroedWords slots(capacity);
   const size_t mask = capacity - 1;
   // The stored low 32 bits of the hash place a slot as long as the table has at most 2^32
   // slots; beyond that the hash is computed again from the text.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/table/zeroed_words.h"
+
 namespace trelmor {
 
 // The distinct texts of a text column, each stored once and named by a code.
@@ -35,12 +37,15 @@ class TextDictionary {
 
  private:
   void make_room(size_t more);
+  void move_values(size_t capacity);
   void rehash(size_t capacity);
   uint32_t insert(std::string_view text, uint64_t hash);
 
   std::vector<std::string> values_;
   // High 32 bits: the low 32 bits of the text's hash; low 32 bits: code + 1, 0 = empty.
-  std::vector<uint64_t> slots_;
+  // A large table gets huge pages: slots are read at random, and small pages would mean a
+  // TLB miss for nearly every lookup.
+  ZeroedWords slots_;
 };
 
 }  // namespace trelmor

@@ -58,36 +58,45 @@ TEST(ColumnBuilder, TurningTextTakesTheGivenTextsOrWritesTheNumbers) {
   EXPECT_THROW(b.set_number_text(4, "z"), std::logic_error);
   const Column column = b.finish();  // row 3 was not given: written from its number
   ASSERT_EQ(column.type(), ColumnType::Text);
-  const std::vector<Cell> expected = {std::string("007"), M, std::string("1.50"), std::string("0.1"),
-                                      std::string("x"), std::string("y"), std::string("12")};
+  const std::vector<Cell> expected = {std::string("007"),  M,
+                                      std::string("1.50"), std::string("0.1"),
+                                      std::string("x"),    std::string("y"),
+                                      std::string("12")};
   EXPECT_EQ(cells(column), expected);
   EXPECT_EQ(column.dictionary().values(),
             (std::vector<std::string>{"007", "1.50", "0.1", "x", "y", "12"}));
 }
 
+// Enough distinct texts for the builder to look them up in batches, with missing cells and
+// texts interned at once in between.
 TEST(ColumnBuilder, LaterTextsKeepRowOrderAcrossBatches) {
-  ColumnBuilder b;
+  constexpr int kRows = 30000;
   std::vector<std::string> texts;
-  for (int i = 0; i < 300; ++i) texts.push_back(std::string("t").append(std::to_string(i % 97)));
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < kRows; ++i)
+    texts.push_back(std::string("t").append(std::to_string(i % 9000)));
+  ColumnBuilder b;
+  for (int i = 0; i < kRows; ++i) {
     if (i % 10 == 3) b.append_missing();
-    if (i % 50 == 7) b.append_text("now " + texts[static_cast<size_t>(i)]);  // a copy: interned at once
+    if (i % 500 == 7)
+      b.append_text("now " + texts[static_cast<size_t>(i)]);  // a copy: interned at once
     b.append_text_later(texts[static_cast<size_t>(i)]);
   }
   const Column column = b.finish();
   size_t row = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < kRows; ++i) {
     if (i % 10 == 3) {
-      EXPECT_TRUE(column.is_missing(row++));
+      ASSERT_TRUE(column.is_missing(row++));
     }
-    if (i % 50 == 7) {
-      EXPECT_EQ(column.text_at(row++), "now " + texts[static_cast<size_t>(i)]);
+    if (i % 500 == 7) {
+      ASSERT_EQ(column.text_at(row++), "now " + texts[static_cast<size_t>(i)]);
     }
-    EXPECT_EQ(column.text_at(row++), texts[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(column.text_at(row++), texts[static_cast<size_t>(i)]) << i;
   }
   EXPECT_EQ(row, column.size());
+  EXPECT_EQ(column.dictionary().size(), 9000u + 18);  // "now t7" ... "now t8507", then repeats
   EXPECT_EQ(column.dictionary().at(0), "t0");
-  EXPECT_EQ(column.dictionary().at(1), "t1");
+  EXPECT_EQ(column.dictionary().at(7), "now t7");  // codes follow first appearance
+  EXPECT_EQ(column.dictionary().at(8), "t7");
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ void expect_table(const Table& table, const std::vector<ExpectedColumn>& expecte
     const Column& column = table.column(c);
     EXPECT_EQ(column_type_name(column.type()), column_type_name(expected[c].type));
     ASSERT_EQ(column.size(), expected[c].cells.size());
-    for (size_t r = 0; r < column.size(); ++r) EXPECT_EQ(column.cell(r), expected[c].cells[r]) << "row " << r;
+    for (size_t r = 0; r < column.size(); ++r)
+      EXPECT_EQ(column.cell(r), expected[c].cells[r]) << "row " << r;
   }
 }
 
@@ -62,20 +63,34 @@ void run_cases(const std::vector<TableCase>& cases) {
 TEST(CsvReader, Quoting) {
   using T = ColumnType;
   run_cases({
-      {"separator inside quotes", "a,b\n\"1,5\",x\n", {{"a", T::Text, {text("1,5")}}, {"b", T::Text, {text("x")}}}},
-      {"doubled quotes", "a\n\"say \"\"hi\"\"\"\n\"\"\"\"\n", {{"a", T::Text, {text("say \"hi\""), text("\"")}}}},
-      {"LF inside quotes", "a,b\n\"l1\nl2\",2\n", {{"a", T::Text, {text("l1\nl2")}}, {"b", T::Int64, {whole(2)}}}},
-      {"CRLF inside quotes", "a,b\r\n\"l1\r\nl2\",2\r\n",
+      {"separator inside quotes",
+       "a,b\n\"1,5\",x\n",
+       {{"a", T::Text, {text("1,5")}}, {"b", T::Text, {text("x")}}}},
+      {"doubled quotes",
+       "a\n\"say \"\"hi\"\"\"\n\"\"\"\"\n",
+       {{"a", T::Text, {text("say \"hi\""), text("\"")}}}},
+      {"LF inside quotes",
+       "a,b\n\"l1\nl2\",2\n",
+       {{"a", T::Text, {text("l1\nl2")}}, {"b", T::Int64, {whole(2)}}}},
+      {"CRLF inside quotes",
+       "a,b\r\n\"l1\r\nl2\",2\r\n",
        {{"a", T::Text, {text("l1\r\nl2")}}, {"b", T::Int64, {whole(2)}}}},
-      {"characters after the closing quote", "a,b\n\"ab\"cd,\"x\" \n\"a\"\"b\"x\"y,1\n",
+      {"characters after the closing quote",
+       "a,b\n\"ab\"cd,\"x\" \n\"a\"\"b\"x\"y,1\n",
        {{"a", T::Text, {text("abcd"), text("a\"bx\"y")}}, {"b", T::Text, {text("x "), text("1")}}}},
       {"a quote inside an unquoted field is text", "a\nab\"c\n", {{"a", T::Text, {text("ab\"c")}}}},
-      {"quoted numbers are numbers", "a,b\n\"12\",\"-1.5\"\n\"3\"4,2\n",
+      {"quoted numbers are numbers",
+       "a,b\n\"12\",\"-1.5\"\n\"3\"4,2\n",
        {{"a", T::Int64, {whole(12), whole(34)}}, {"b", T::Float64, {-1.5, 2.0}}}},
-      {"quoted empty field is missing", "a,b\n\"\",1\n", {{"a", T::Float64, {M}}, {"b", T::Int64, {whole(1)}}}},
-      {"quoted header names", "\"x,y\",\"say \"\"q\"\"\"\n1,2\n",
+      {"quoted empty field is missing",
+       "a,b\n\"\",1\n",
+       {{"a", T::Float64, {M}}, {"b", T::Int64, {whole(1)}}}},
+      {"quoted header names",
+       "\"x,y\",\"say \"\"q\"\"\"\n1,2\n",
        {{"x,y", T::Int64, {whole(1)}}, {"say \"q\"", T::Int64, {whole(2)}}}},
-      {"trailing separator at the very end", "a,b\n1,", {{"a", T::Int64, {whole(1)}}, {"b", T::Float64, {M}}}},
+      {"trailing separator at the very end",
+       "a,b\n1,",
+       {{"a", T::Int64, {whole(1)}}, {"b", T::Float64, {M}}}},
   });
 }
 
@@ -83,15 +98,18 @@ TEST(CsvReader, LineEndingsByteOrderMarkAndBlankLines) {
   using T = ColumnType;
   const std::vector<ExpectedColumn> one_two_three_four = {{"a", T::Int64, {whole(1), whole(3)}},
                                                           {"b", T::Int64, {whole(2), whole(4)}}};
-  for (const char* csv : {"a,b\n1,2\n3,4\n", "a,b\r\n1,2\r\n3,4\r\n", "a,b\r1,2\r3,4\r", "a,b\n1,2\r\n3,4",
-                          "\xEF\xBB\xBF" "a,b\n1,2\n3,4\n", "\n\n  \n\t\na,b\n\n1,2\n \t \n\r\n3,4\n\n\r\r",
-                          "\xEF\xBB\xBF\r\n\r\na,b\r1,2\r\r3,4"}) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& csv :
+       {std::string("a,b\n1,2\n3,4\n"), std::string("a,b\r\n1,2\r\n3,4\r\n"),
+        std::string("a,b\r1,2\r3,4\r"), std::string("a,b\n1,2\r\n3,4"), bom + "a,b\n1,2\n3,4\n",
+        bom + "\r\n\r\na,b\r1,2\r\r3,4",
+        std::string("\n\n  \n\t\na,b\n\n1,2\n \t \n\r\n3,4\n\n\r\r")}) {
     SCOPED_TRACE(csv);
     expect_table(read(csv), one_two_three_four);
   }
   // A mark elsewhere than at the very start is text like any other.
-  expect_table(read("a,\xEF\xBB\xBF" "b\n1,2\n"),
-               {{"a", T::Int64, {whole(1)}}, {"\xEF\xBB\xBF" "b", T::Int64, {whole(2)}}});
+  expect_table(read("a," + bom + "b\n1,2\n"),
+               {{"a", T::Int64, {whole(1)}}, {bom + "b", T::Int64, {whole(2)}}});
   // A quoted empty line is a row, not a blank line.
   expect_table(read("a\n\"\"\n1\n"), {{"a", T::Int64, {M, whole(1)}}});
 }
@@ -99,21 +117,30 @@ TEST(CsvReader, LineEndingsByteOrderMarkAndBlankLines) {
 TEST(CsvReader, LongAndShortLines) {
   using T = ColumnType;
   run_cases({
-      {"a line with more fields than the header is dropped", "a,b\n1,2\n3,4,5\n6,7\n7,8,\n",
+      {"a line with more fields than the header is dropped",
+       "a,b\n1,2\n3,4,5\n6,7\n7,8,\n",
        {{"a", T::Int64, {whole(1), whole(6)}}, {"b", T::Int64, {whole(2), whole(7)}}}},
-      {"a dropped line may span lines", "a,b\n\"x\ny\",2,3\n6,7\n", {{"a", T::Int64, {whole(6)}}, {"b", T::Int64, {whole(7)}}}},
-      {"a short line leaves the rest missing", "a,b,c\n1\n2,3\n",
-       {{"a", T::Int64, {whole(1), whole(2)}}, {"b", T::Int64, {M, whole(3)}}, {"c", T::Float64, {M, M}}}},
+      {"a dropped line may span lines",
+       "a,b\n\"x\ny\",2,3\n6,7\n",
+       {{"a", T::Int64, {whole(6)}}, {"b", T::Int64, {whole(7)}}}},
+      {"a short line leaves the rest missing",
+       "a,b,c\n1\n2,3\n",
+       {{"a", T::Int64, {whole(1), whole(2)}},
+        {"b", T::Int64, {M, whole(3)}},
+        {"c", T::Float64, {M, M}}}},
   });
 }
 
 TEST(CsvReader, MissingMarkersQuotedOrNot) {
   using T = ColumnType;
   run_cases({
-      {"markers in a number column", "a\n1\nN/A\n\"NULL\"\n\n2\nnan\n#N/A\n",
+      {"markers in a number column",
+       "a\n1\nN/A\n\"NULL\"\n\n2\nnan\n#N/A\n",
        {{"a", T::Int64, {whole(1), M, M, whole(2), M, M}}}},
-      {"NA stays text", "region,n\nNA,1\nEU,NaN\n\"None\",2\n",
-       {{"region", T::Text, {text("NA"), text("EU"), M}}, {"n", T::Int64, {whole(1), M, whole(2)}}}},
+      {"NA stays text",
+       "region,n\nNA,1\nEU,NaN\n\"None\",2\n",
+       {{"region", T::Text, {text("NA"), text("EU"), M}},
+        {"n", T::Int64, {whole(1), M, whole(2)}}}},
       {"near-markers are text", "a\nnone\n NaN\n", {{"a", T::Text, {text("none"), text(" NaN")}}}},
   });
 }
@@ -121,19 +148,27 @@ TEST(CsvReader, MissingMarkersQuotedOrNot) {
 TEST(CsvReader, ColumnTyping) {
   using T = ColumnType;
   run_cases({
-      {"whole, fractional and text columns", "i,f,t,e\n1,1.5,x,1e3\n-2,2,3,\n",
+      {"whole, fractional and text columns",
+       "i,f,t,e\n1,1.5,x,1e3\n-2,2,3,\n",
        {{"i", T::Int64, {whole(1), whole(-2)}},
         {"f", T::Float64, {1.5, 2.0}},
         {"t", T::Text, {text("x"), text("3")}},
         {"e", T::Float64, {1000.0, M}}}},
-      {"forms parse_number accepts", "a\n+5\n 7 \n.5\n5.\n-0.0\n",
+      {"forms parse_number accepts",
+       "a\n+5\n 7 \n.5\n5.\n-0.0\n",
        {{"a", T::Float64, {5.0, 7.0, 0.5, 5.0, -0.0}}}},
       {"too large for int64", "a\n99999999999999999999\n1\n", {{"a", T::Float64, {1e20, 1.0}}}},
-      {"int64 limits stay exact", "a\n9223372036854775807\n-9223372036854775808\n",
+      {"int64 limits stay exact",
+       "a\n9223372036854775807\n-9223372036854775808\n",
        {{"a", T::Int64, {whole(INT64_MAX), whole(INT64_MIN)}}}},
-      {"no dates, no thousands, no words", "d,k,w\n2024-03-05,\"1,000\",inf\n",
-       {{"d", T::Text, {text("2024-03-05")}}, {"k", T::Text, {text("1,000")}}, {"w", T::Text, {text("inf")}}}},
-      {"a column with nothing present is float64", "a,b\n,1\nNULL,2\n", {{"a", T::Float64, {M, M}}, {"b", T::Int64, {whole(1), whole(2)}}}},
+      {"no dates, no thousands, no words",
+       "d,k,w\n2024-03-05,\"1,000\",inf\n",
+       {{"d", T::Text, {text("2024-03-05")}},
+        {"k", T::Text, {text("1,000")}},
+        {"w", T::Text, {text("inf")}}}},
+      {"a column with nothing present is float64",
+       "a,b\n,1\nNULL,2\n",
+       {{"a", T::Float64, {M, M}}, {"b", T::Int64, {whole(1), whole(2)}}}},
   });
 }
 
@@ -169,7 +204,8 @@ TEST(CsvReader, NumberColumnTurningTextKeepsEarlierTextsExactly) {
 
 TEST(CsvReader, LateTextAfterFractionsAndQuotedPieces) {
   using T = ColumnType;
-  run_cases({{"fractions, a joined quoted piece, then text", "a\n1.10\n\"2\"0\n-3e2\nx\n",
+  run_cases({{"fractions, a joined quoted piece, then text",
+              "a\n1.10\n\"2\"0\n-3e2\nx\n",
               {{"a", T::Text, {text("1.10"), text("20"), text("-3e2"), text("x")}}}}});
 }
 
@@ -201,11 +237,13 @@ TEST(CsvReader, Errors) {
       {"\n\r\n \t\n", "t.csv: the file has no columns"},
       {"\xEF\xBB\xBF", "t.csv: the file has no columns"},
       {"\xEF\xBB\xBF\n\n", "t.csv: the file has no columns"},
-      {"a,b\n1,\"abc\n2,3\n", "t.csv: line 2: a quoted field is not closed before the end of the file"},
+      {"a,b\n1,\"abc\n2,3\n",
+       "t.csv: line 2: a quoted field is not closed before the end of the file"},
       {"\"a,b\n1,2\n", "t.csv: line 1: a quoted field is not closed before the end of the file"},
-      {"a\r\n\"x\"\"\r\n", "t.csv: line 2: a quoted field is not closed before the end of the file"},
+      {"a\r\n\"x\"\"\r\n",
+       "t.csv: line 2: a quoted field is not closed before the end of the file"},
       {"a\nb\n\xCF\n", "t.csv: line 3: the text is not valid UTF-8 (byte 0xCF)"},
-      {"a\n\xD0" "A\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0xD0)"},
+      {"a\n\xD0Z\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0xD0)"},
       {"a\n\x80\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0x80)"},
       {"a\n\xC0\x80\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0xC0)"},
       {"a\n\xE0\x80\xAF\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0xE0)"},
@@ -222,7 +260,8 @@ TEST(CsvReader, Errors) {
       // Bad bytes are reported before a quote left open above them.
       {"a\n\"x\n\xFF", "t.csv: line 3: the text is not valid UTF-8 (byte 0xFF)"},
       // City names in the single-byte Cyrillic code page (cp1251): "Москва".
-      {"city,n\n\xCC\xEE\xF1\xEA\xE2\xE0,1\n", "t.csv: line 2: the text is not valid UTF-8 (byte 0xCC)"},
+      {"city,n\n\xCC\xEE\xF1\xEA\xE2\xE0,1\n",
+       "t.csv: line 2: the text is not valid UTF-8 (byte 0xCC)"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error(c.csv), c.message) << c.csv;
 }
@@ -231,9 +270,10 @@ TEST(CsvReader, ValidUtf8PassesThrough) {
   const char* csv =
       "Город,€,\xF0\x9F\x98\x80\n"
       "Москва,\xED\x9F\xBF\xEE\x80\x80,\xF4\x8F\xBF\xBF\xEF\xBF\xBD\n";
-  expect_table(read(csv), {{"Город", ColumnType::Text, {text("Москва")}},
-                           {"€", ColumnType::Text, {text("\xED\x9F\xBF\xEE\x80\x80")}},
-                           {"\xF0\x9F\x98\x80", ColumnType::Text, {text("\xF4\x8F\xBF\xBF\xEF\xBF\xBD")}}});
+  expect_table(read(csv),
+               {{"Город", ColumnType::Text, {text("Москва")}},
+                {"€", ColumnType::Text, {text("\xED\x9F\xBF\xEE\x80\x80")}},
+                {"\xF0\x9F\x98\x80", ColumnType::Text, {text("\xF4\x8F\xBF\xBF\xEF\xBF\xBD")}}});
 }
 
 TEST(CsvReader, Utf8IsCheckedAcrossLongTexts) {
@@ -246,7 +286,8 @@ TEST(CsvReader, Utf8IsCheckedAcrossLongTexts) {
   EXPECT_EQ(table.row_count(), lines - 1);
   EXPECT_EQ(table.column(0).text_at(lines - 2), "\xD0\x96\xF0\x9F\x98\x80x");
   csv += "\xF0\x9F\x98";
-  EXPECT_EQ(read_error(csv), "t.csv: line " + std::to_string(lines + 1) + ": the text is not valid UTF-8 (byte 0xF0)");
+  EXPECT_EQ(read_error(csv), "t.csv: line " + std::to_string(lines + 1) +
+                                 ": the text is not valid UTF-8 (byte 0xF0)");
 }
 
 TEST(CsvReader, ShortLinesCannotBlowUpTheTable) {
@@ -273,12 +314,13 @@ const std::filesystem::path kData = TRELMOR_TEST_DATA "/csv";
 
 TEST(CsvReader, ReadsAFile) {
   using T = ColumnType;
-  expect_table(read_csv_file(kData / "sales_bom_crlf.csv"),
-               {{"Order ID", T::Text, {text("A-1"), text("A-2"), text("A-3")}},
-                {"Date", T::Text, {text("2024-03-05"), text("2024-03-05 14:30:00"), text("2024-03-06")}},
-                {"Region", T::Text, {text("North"), text("NA"), text("South")}},
-                {"Amount", T::Float64, {19.99, -5.0, M}},
-                {"Note", T::Text, {text("first, with comma"), M, text("two\r\nlines")}}});
+  expect_table(
+      read_csv_file(kData / "sales_bom_crlf.csv"),
+      {{"Order ID", T::Text, {text("A-1"), text("A-2"), text("A-3")}},
+       {"Date", T::Text, {text("2024-03-05"), text("2024-03-05 14:30:00"), text("2024-03-06")}},
+       {"Region", T::Text, {text("North"), text("NA"), text("South")}},
+       {"Amount", T::Float64, {19.99, -5.0, M}},
+       {"Note", T::Text, {text("first, with comma"), M, text("two\r\nlines")}}});
 }
 
 TEST(CsvReader, FileErrorsNameTheFile) {
@@ -287,8 +329,11 @@ TEST(CsvReader, FileErrorsNameTheFile) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {kData / "cp1251_cyrillic.csv", "cp1251_cyrillic.csv: line 2: the text is not valid UTF-8 (byte 0xCC)"},
-      {kData / "no_such_folder" / "sales.csv", "sales.csv: cannot open the file: No such file or directory"},
+      {kData / "cp1251_cyrillic.csv",
+       "cp1251_cyrillic.csv: line 2: the text is not valid UTF-8 (byte 0xCC)"},
+      {kData / "empty.csv", "empty.csv: the file has no columns"},  // read, not mapped
+      {kData / "no_such_folder" / "sales.csv",
+       "sales.csv: cannot open the file: No such file or directory"},
       {kData, "csv: cannot open the file: Is a directory"},
   };
   for (const auto& c : cases) {

@@ -10,6 +10,7 @@ namespace {
 
 // The quick path must give parse_number's answer bit for bit, including where it hands over.
 TEST(NumberScan, AgreesWithParseNumber) {
+  // clang-format off
   const char* texts[] = {
       "0", "-0", "7", "-42", "007", "+5", "123456789012345678", "-123456789012345678",
       "1234567890123456789", "9223372036854775807", "-9223372036854775808", "9223372036854775808",
@@ -17,6 +18,7 @@ TEST(NumberScan, AgreesWithParseNumber) {
       "0.000000000000001", "9007199254740993", "9007199254740993.0", "900719925474099.3", "1e5",
       "2.5E-3", " 12 ", "\t-1.5", "", "-", ".", "-.", "+", "1.2.3", "1,5", "12a", "inf", "nan",
       "0x1A", "1e", "--1", "1 2", "١٢"};
+  // clang-format on
   for (const char* t : texts) {
     SCOPED_TRACE(t);
     const auto quick = scan_number(t);

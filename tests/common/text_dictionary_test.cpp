@@ -24,14 +24,32 @@ TEST(TextDictionary, BatchInterningMatchesOneByOne) {
   TextDictionary batched;
   std::vector<uint32_t> codes(texts.size());
   for (size_t begin = 0; begin < texts.size(); begin += 1000) {
-    std::vector<std::string_view> batch(texts.begin() + static_cast<std::ptrdiff_t>(begin),
-                                        texts.begin() + static_cast<std::ptrdiff_t>(std::min(begin + 1000, texts.size())));
+    std::vector<std::string_view> batch(
+        texts.begin() + static_cast<std::ptrdiff_t>(begin),
+        texts.begin() + static_cast<std::ptrdiff_t>(std::min(begin + 1000, texts.size())));
     batched.intern_all(batch, std::span<uint32_t>(codes).subspan(begin, batch.size()));
   }
   EXPECT_EQ(codes, expected);
   EXPECT_EQ(batched.values(), single.values());
-  for (uint32_t code = 0; code < single.size(); ++code) EXPECT_EQ(batched.find(single.at(code)), code);
+  for (uint32_t code = 0; code < single.size(); ++code)
+    EXPECT_EQ(batched.find(single.at(code)), code);
   EXPECT_EQ(batched.find("ORD-3000"), TextDictionary::kNotFound);
+}
+
+// Texts of every short length that differ in one byte only, anywhere, are told apart.
+TEST(TextDictionary, TellsApartTextsDifferingInOneByte) {
+  for (size_t length = 1; length <= 24; ++length) {
+    TextDictionary d;
+    const std::string base(length, 'a');
+    ASSERT_EQ(d.intern(base), 0u);
+    for (size_t at = 0; at < length; ++at) {
+      std::string other = base;
+      other[at] = 'b';
+      EXPECT_EQ(d.find(other), TextDictionary::kNotFound) << length << " " << at;
+      EXPECT_EQ(d.intern(other), at + 1) << length << " " << at;
+    }
+    EXPECT_EQ(d.intern(base), 0u);
+  }
 }
 
 TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
