@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace trelmor::cli {
+
+// Writes the bytes to a temporary file in the target's folder, then renames it over the
+// target, so readers see either the old file or the whole new one. Throws
+// std::runtime_error naming the path when a step fails; the temporary file is removed.
+void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace trelmor::cli

@@ -1,0 +1,159 @@
+#include "desktop/cli/cli_arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+
+namespace trelmor::cli {
+
+namespace {
+
+using analysis::AnalysisOptions;
+using analysis::CalcMode;
+
+// The options that take a value, in the order the usage text lists them.
+constexpr std::array<std::string_view, 12> kValueOptions = {
+    "--category", "--category2", "--product", "--date",    "--cost", "--mode",
+    "--sales",    "--price",     "--qty",     "--disable", "--json", "--report"};
+
+bool is_value_option(std::string_view arg) {
+  return std::find(kValueOptions.begin(), kValueOptions.end(), arg) != kValueOptions.end();
+}
+
+// "finance, share, ..."; with a width, broken into lines of at most that many bytes, each
+// continuation line starting with `indent`.
+std::string option_keys_list(size_t width = 0, std::string_view indent = "") {
+  std::string list;
+  size_t line_start = 0;
+  for (std::string_view key : AnalysisOptions::keys()) {
+    if (!list.empty()) {
+      list += ",";
+      if (width > 0 && list.size() - line_start + key.size() + 1 > width) {
+        list += "\n";
+        list += indent;
+        line_start = list.size();
+      } else {
+        list += " ";
+      }
+    }
+    list += key;
+  }
+  return list;
+}
+
+void disable_options(const std::string& value, AnalysisOptions& options) {
+  size_t start = 0;
+  while (true) {
+    const size_t comma = value.find(',', start);
+    const std::string key = value.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (key.empty()) throw CliUsageError("--disable: empty option key in \"" + value + "\"");
+    if (!AnalysisOptions::is_key(key))
+      throw CliUsageError("--disable: unknown option key \"" + key +
+                          "\" (keys: " + option_keys_list() + ")");
+    options.set(key, false);
+    if (comma == std::string::npos) return;
+    start = comma + 1;
+  }
+}
+
+CalcMode parse_mode(const std::string& value) {
+  if (value == "sum") return CalcMode::Sum;
+  if (value == "calc") return CalcMode::Calc;
+  throw CliUsageError("--mode must be sum or calc, not \"" + value + "\"");
+}
+
+// Fills the request's roles; the measure options must match the mode.
+void assign_roles(const std::map<std::string, std::string, std::less<>>& values, CliArguments& a) {
+  const bool calc = a.request.mode == CalcMode::Calc;
+  if (calc && values.contains("--sales"))
+    throw CliUsageError("--sales applies only to --mode sum (use --price and --qty)");
+  if (!calc && (values.contains("--price") || values.contains("--qty")))
+    throw CliUsageError("--price and --qty apply only to --mode calc");
+
+  analysis::ColumnRoles& roles = a.request.roles;
+  const std::pair<const char*, std::string*> role_options[] = {
+      {"--category", &roles.cat_col}, {"--category2", &roles.cat2_col},
+      {"--product", &roles.lbl_col},  {"--date", &roles.date_col},
+      {"--cost", &roles.cost_col},    {"--sales", &roles.param1},
+      {"--price", &roles.param1},     {"--qty", &roles.param2}};
+  for (const auto& [option, role] : role_options) {
+    const auto found = values.find(option);
+    if (found == values.end()) continue;
+    *role = found->second;
+    a.named_columns.push_back({option, found->second});
+  }
+}
+
+}  // namespace
+
+CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
+  CliArguments a;
+  std::map<std::string, std::string, std::less<>> values;
+  bool have_input = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      a.help = true;
+    } else if (is_value_option(arg)) {
+      if (i + 1 == args.size()) throw CliUsageError(arg + " needs a value");
+      const std::string& value = args[++i];
+      if (value.empty()) throw CliUsageError(arg + " needs a non-empty value");
+      if (!values.emplace(arg, value).second) throw CliUsageError(arg + " is given twice");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw CliUsageError("unknown option " + arg);
+    } else if (have_input) {
+      throw CliUsageError("unexpected argument \"" + arg + "\" (INPUT is already \"" + a.input +
+                          "\")");
+    } else {
+      a.input = arg;
+      have_input = true;
+    }
+  }
+  if (a.help) return a;
+  if (!have_input) throw CliUsageError("missing INPUT");
+
+  if (const auto mode = values.find("--mode"); mode != values.end())
+    a.request.mode = parse_mode(mode->second);
+  assign_roles(values, a);
+  if (const auto disable = values.find("--disable"); disable != values.end())
+    disable_options(disable->second, a.request.options);
+  if (const auto json = values.find("--json"); json != values.end()) a.json_path = json->second;
+  if (const auto report = values.find("--report"); report != values.end())
+    a.report_path = report->second;
+  return a;
+}
+
+const std::string& usage_text() {
+  static const std::string text =
+      "usage: brevandt-cli INPUT [--category C] [--category2 C] [--product C] [--date C]\n"
+      "                    [--cost C] [--mode sum|calc] [--sales C] [--price C] [--qty C]\n"
+      "                    [--disable KEY,KEY...] [--json OUT.json] [--report OUT.xlsx]\n"
+      "\n"
+      "Loads INPUT as the desktop program does (.xlsx/.xls: first worksheet, anything else:\n"
+      "UTF-8 CSV), runs the analysis with the given column roles and prints its log lines.\n"
+      "\n"
+      "  --category C, --category2 C, --product C, --date C, --cost C\n"
+      "                     the first category, second category, product, date and cost columns\n"
+      "  --mode sum|calc    sales from one column (sum, the default) or price x quantity (calc)\n"
+      "  --sales C          sum mode: the sales column\n"
+      "  --price C, --qty C calc mode: the unit price and quantity columns\n"
+      "  --disable KEYS     comma-separated analysis options to turn off; every other one is on.\n"
+      "                     keys: " +
+      option_keys_list(62, "                           ") +
+      "\n"
+      "  --json OUT.json    writes the log and every result table as JSON\n"
+      "  --report OUT.xlsx  the workbook report (not built yet)\n"
+      "  -h, --help         this text\n"
+      "\n"
+      "Each option at most once, in any order. Exit status:\n"
+      "  0  the analysis ran to its end\n"
+      "  1  INPUT cannot be read, or OUT.json cannot be written\n"
+      "  2  bad arguments, a named column that INPUT does not have, or a run refused\n"
+      "     (no sales column in sum mode, no price or quantity column in calc mode)\n"
+      "  3  the analysis stopped on a failure (\"Ошибка анализа: ...\" on stderr); the log\n"
+      "     and the tables stored before it are still printed and written\n";
+  return text;
+}
+
+}  // namespace trelmor::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/analysis/analysis_request.h"
+
+namespace trelmor::cli {
+
+// A command line that cannot be run as given; the message names the offending argument.
+class CliUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One column role named on the command line, with the option that named it.
+struct NamedColumn {
+  std::string option;  // "--sales", "--category", ...
+  std::string column;
+};
+
+struct CliArguments {
+  bool help = false;
+  std::string input;
+  analysis::AnalysisRequest request;  // every option on except the disabled ones
+  std::optional<std::string> json_path;
+  std::optional<std::string> report_path;
+  // The column roles given, in the order of the usage text.
+  std::vector<NamedColumn> named_columns;
+};
+
+// Reads the arguments after the program name. Throws CliUsageError for an unknown or
+// repeated option, a missing or empty value, a second INPUT or none, an unknown --mode or
+// --disable key, and a measure option of the other mode. With -h/--help the rest may be
+// incomplete.
+CliArguments parse_cli_arguments(const std::vector<std::string>& args);
+
+// The usage text, ending in a newline.
+const std::string& usage_text();
+
+}  // namespace trelmor::cli

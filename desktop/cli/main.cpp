@@ -1,0 +1,11 @@
+// brevandt-cli: the analysis engine of the desktop program as a batch runner.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "desktop/cli/run_cli.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return trelmor::cli::run_cli(args, std::cout, std::cerr);
+}

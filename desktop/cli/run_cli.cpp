@@ -1,0 +1,107 @@
+#include "desktop/cli/run_cli.h"
+
+#include <exception>
+#include <optional>
+#include <variant>
+
+#include "common/io/read_error.h"
+#include "common/io/table_loader.h"
+#include "desktop/analysis/analysis_run.h"
+#include "desktop/cli/atomic_file.h"
+#include "desktop/cli/cli_arguments.h"
+#include "desktop/cli/result_json.h"
+
+namespace trelmor::cli {
+
+namespace {
+
+constexpr const char* kProgram = "brevandt-cli: ";
+
+// The first named role column the table lacks. The GUI's pickers only offer existing
+// columns, so only the command line can name a missing one.
+std::optional<NamedColumn> first_missing_column(const CliArguments& a, const Table& table) {
+  for (const NamedColumn& named : a.named_columns)
+    if (!table.has_column(named.column)) return named;
+  return std::nullopt;
+}
+
+std::string column_list(const Table& table) {
+  std::string list;
+  for (const ColumnName& name : table.names()) {
+    if (!list.empty()) list += ", ";
+    list += "\"" + name.text + "\"";
+  }
+  return list.empty() ? "none" : list;
+}
+
+int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
+  if (a.report_path) {
+    err << kProgram << "--report: the workbook report is not built yet\n";
+    return kExitUsage;
+  }
+
+  Table table;
+  try {
+    table = load_table_file(a.input);
+  } catch (const ReadError& e) {
+    err << e.what() << "\n";
+    return kExitReadFailure;
+  }
+  if (const auto missing = first_missing_column(a, table)) {
+    err << kProgram << missing->option << ": no column named \"" << missing->column << "\" in "
+        << a.input << "\ncolumns: " << column_list(table) << "\n";
+    return kExitUsage;
+  }
+
+  std::vector<std::string> log;
+  const analysis::RunResult result =
+      analysis::run_analysis(&table, a.request, [&](const std::string& line) {
+        out << line << '\n';
+        log.push_back(line);
+      });
+  if (const auto* refusal = std::get_if<analysis::ValidationRefusal>(&result)) {
+    err << refusal->title << ": " << refusal->text << "\n";
+    return kExitUsage;
+  }
+  const auto& outcome = std::get<analysis::AnalysisOutcome>(result);
+  out.flush();
+
+  if (a.json_path) {
+    try {
+      write_file_atomically(*a.json_path, results_json_text(results_json(log, outcome.storage)));
+    } catch (const std::exception& e) {
+      err << kProgram << e.what() << "\n";
+      return kExitReadFailure;
+    }
+  }
+  if (!outcome.failure.empty()) {
+    err << "Ошибка анализа: " << outcome.failure << "\n";
+    return kExitRunFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CliArguments parsed;
+  try {
+    parsed = parse_cli_arguments(args);
+  } catch (const CliUsageError& e) {
+    err << kProgram << e.what() << "\n\n" << usage_text();
+    return kExitUsage;
+  }
+  if (parsed.help) {
+    out << usage_text();
+    return kExitSuccess;
+  }
+  try {
+    return run_parsed(parsed, out, err);
+  } catch (const std::exception& e) {
+    // Nothing below is expected to throw past its own handling; report rather than abort.
+    err << kProgram << e.what() << "\n";
+    return kExitRunFailure;
+  }
+}
+
+}  // namespace trelmor::cli
