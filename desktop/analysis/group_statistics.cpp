@@ -1,10 +1,45 @@
+#include "desktop/analysis/group_statistics.h"
+
 #include "desktop/analysis/analysis_steps.h"
 
 namespace trelmor::analysis {
 
-// Not built yet: the step stores nothing.
-void run_product_statistics(RunContext&) {}
-void run_category_statistics(RunContext&) {}
-void run_second_category_statistics(RunContext&) {}
+namespace {
+
+StatisticsColumns columns_of(const RunContext& ctx, bool variation) {
+  return StatisticsColumns{ctx.has_profit, ctx.option("share"), variation, ctx.total_sales};
+}
+
+}  // namespace
+
+void run_product_statistics(RunContext& ctx) {
+  const std::string& product = ctx.roles().lbl_col;
+  if (product.empty()) {
+    ctx.log("ℹ Колонка 'Продукт' не выбрана — анализ по продуктам пропущен");
+    return;
+  }
+  const bool variation = ctx.option("var_coeff");
+  ctx.prod_stats = product_statistics(ctx.df, product, columns_of(ctx, variation));
+  if (variation) ctx.log("📈 Рассчитан коэффициент вариации по продуктам");
+  ctx.storage.store("Метрики_по_продуктам", ctx.prod_stats);
+}
+
+void run_category_statistics(RunContext& ctx) {
+  const std::string& category = ctx.roles().cat_col;
+  if (category.empty()) {
+    ctx.log("ℹ Колонка 'Категория' не выбрана — анализ по категориям пропущен");
+    return;
+  }
+  ctx.cat_stats = category_statistics(ctx.df, category, columns_of(ctx, ctx.option("var_coeff")));
+  ctx.storage.store("Метрики_по_категориям", ctx.cat_stats);
+}
+
+void run_second_category_statistics(RunContext& ctx) {
+  const std::string& category = ctx.roles().cat2_col;
+  if (category.empty()) return;
+  ctx.cat2_stats = category_statistics(ctx.df, category, columns_of(ctx, false));
+  ctx.storage.store("Метрики_по_категории_2", ctx.cat2_stats);
+  ctx.log("📊 Рассчитана статистика по '" + category + "'");
+}
 
 }  // namespace trelmor::analysis

@@ -1,0 +1,112 @@
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "common/table/aggregation.h"
+#include "desktop/analysis/group_statistics.h"
+#include "desktop/analysis/label_column.h"
+
+namespace trelmor::analysis {
+
+namespace {
+
+struct Statistic {
+  const char* output;
+  const char* values;
+  Aggregate kind;
+};
+
+constexpr std::array<std::string_view, 3> kBands = {"Высокая", "Средняя", "Низкая"};
+
+// Index into kBands; both thresholds inclusive, and NaN fails both comparisons.
+uint8_t band_of(double variation_percent) {
+  if (variation_percent <= 30) return 0;
+  if (variation_percent <= 60) return 1;
+  return 2;
+}
+
+void add_share(Table& stats, double total_sales) {
+  const std::vector<double>& sums = stats.column("Суммарные_Продажи").float64_values();
+  std::vector<double> share(sums.size(), 0.0);
+  if (total_sales != 0)
+    for (size_t i = 0; i < sums.size(); ++i) share[i] = sums[i] / total_sales * 100;
+  stats.set_column("Доля_%", Column::float64s(std::move(share)));
+}
+
+void add_variation(Table& stats) {
+  const Column& std_dev = stats.column("StdDev");
+  const Column& mean = stats.column("Средние_Продажи");
+  std::vector<double> percent(stats.row_count());
+  std::vector<uint8_t> band(stats.row_count());
+  for (size_t i = 0; i < percent.size(); ++i) {
+    percent[i] = variation_ratio(std_dev.number_at(i), mean.number_at(i)) * 100;
+    band[i] = band_of(percent[i]);
+  }
+  stats.set_column("Коэф_вариации_%", Column::float64s(std::move(percent)));
+  stats.set_column("Стабильность", label_column(band, kBands));
+}
+
+// A key column named like one of the table's own columns would be overwritten by it.
+void require_distinct_key(const std::string& key, std::span<const Statistic> statistics,
+                          const StatisticsColumns& columns) {
+  std::vector<std::string_view> names;
+  for (const Statistic& s : statistics) names.emplace_back(s.output);
+  if (columns.share) names.emplace_back("Доля_%");
+  if (columns.variation) names.insert(names.end(), {"Коэф_вариации_%", "Стабильность"});
+  for (std::string_view name : names)
+    if (key == name)
+      throw TableError("the grouping column \"" + key + "\" has the name of a statistics column");
+}
+
+// One grouping of the working table by the key, then one aggregated column per statistic
+// and the optional columns: every column lines up with the same group rows, as a join on
+// the key would give.
+Table grouped_statistics(const Table& df, const std::string& key,
+                         std::span<const Statistic> statistics, const StatisticsColumns& columns) {
+  require_distinct_key(key, statistics, columns);
+  const Grouping grouping = group_rows(df, {key});
+  Table out = grouping.keys;
+  for (const Statistic& s : statistics)
+    out.set_column(s.output, aggregate(grouping, df.column(s.values), s.kind));
+  if (columns.share) add_share(out, columns.total_sales);
+  if (columns.variation) add_variation(out);
+  return out;
+}
+
+}  // namespace
+
+double variation_ratio(double std_dev, double mean) {
+  if (mean == 0) return 0.0;
+  return std_dev / mean;  // NaN stays NaN
+}
+
+std::string_view stability_band(double variation_percent) {
+  return kBands[band_of(variation_percent)];
+}
+
+Table product_statistics(const Table& df, const std::string& product_col,
+                         const StatisticsColumns& columns) {
+  std::vector<Statistic> statistics = {{"Суммарные_Продажи", "Продажи", Aggregate::Sum},
+                                       {"Средние_Продажи", "Продажи", Aggregate::Mean},
+                                       {"Медиана", "Продажи", Aggregate::Median},
+                                       {"StdDev", "Продажи", Aggregate::Std},
+                                       {"Количество_транзакций", "Продажи", Aggregate::Count}};
+  if (columns.profit) {
+    statistics.push_back({"Суммарная_Прибыль", "Прибыль", Aggregate::Sum});
+    statistics.push_back({"Средняя_Маржа", "Маржа_%", Aggregate::Mean});
+  }
+  return grouped_statistics(df, product_col, statistics, columns);
+}
+
+Table category_statistics(const Table& df, const std::string& category_col,
+                          const StatisticsColumns& columns) {
+  std::vector<Statistic> statistics = {{"Суммарные_Продажи", "Продажи", Aggregate::Sum},
+                                       {"Средние_Продажи", "Продажи", Aggregate::Mean},
+                                       {"Количество_транзакций", "Продажи", Aggregate::Count},
+                                       {"StdDev", "Продажи", Aggregate::Std}};
+  if (columns.profit) statistics.push_back({"Суммарная_Прибыль", "Прибыль", Aggregate::Sum});
+  return grouped_statistics(df, category_col, statistics, columns);
+}
+
+}  // namespace trelmor::analysis
