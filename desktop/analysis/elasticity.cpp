@@ -1,8 +1,168 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "common/table/compensated_sum.h"
+#include "common/table/ranking.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/item_rows.h"
+#include "desktop/analysis/price_labels.h"
+#include "desktop/analysis/statistics/regression.h"
 
 namespace trelmor::analysis {
 
-// Not built yet: the step stores nothing.
-void run_elasticity(RunContext&) {}
+namespace {
+
+constexpr size_t kMinRowsForElasticity = 5;
+
+// One row of "Эластичность_спроса_детально" before sorting.
+struct Estimate {
+  bool category;
+  uint32_t first_row;  // where the item's value is found in its role column
+  double slope;
+  double r_squared;
+  double p_value;
+};
+
+// Log-log regressions of quantity on price for every item of a role column with enough
+// rows, in order of first appearance. An item whose prices are all equal has no slope and
+// is skipped; logarithms of non-positive values give an estimate of NaNs.
+void estimate_items(const Column& key, bool category, std::span<const double> log_price,
+                    std::span<const double> log_qty, std::vector<Estimate>& out) {
+  const ItemRows items = item_rows(key);
+  std::vector<double> x, y;
+  for (size_t k = 0; k < items.count(); ++k) {
+    const auto rows = items.rows_of(k);
+    if (rows.size() < kMinRowsForElasticity) continue;  // also the missing value, which has no rows
+    gather(log_price, rows, x);
+    gather(log_qty, rows, y);
+    LinearFit fit;
+    try {
+      fit = linear_regression(x, y);
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    out.push_back({category, items.first_row[k], fit.slope, fit.r * fit.r, fit.p_value});
+  }
+}
+
+std::vector<double> logarithms(const std::vector<double>& values) {
+  std::vector<double> out(values.size());
+  for (size_t i = 0; i < values.size(); ++i) out[i] = std::log(values[i]);
+  return out;
+}
+
+// "Название": the items' values. From one role column, or from two of the same kind, the
+// column keeps that kind; otherwise each cell keeps its own.
+Column item_names(const std::vector<Estimate>& estimates, const Column* products,
+                  const Column* categories) {
+  std::vector<uint32_t> product_rows, category_rows;
+  for (const Estimate& e : estimates)
+    (e.category ? category_rows : product_rows).push_back(e.first_row);
+  if (category_rows.empty()) return products->take(product_rows);
+  if (product_rows.empty()) return categories->take(category_rows);
+  if (products->type() == ColumnType::Text && categories->type() == ColumnType::Text) {
+    auto dictionary = std::make_shared<TextDictionary>();
+    std::vector<uint32_t> codes(estimates.size());
+    for (size_t i = 0; i < estimates.size(); ++i) {
+      const Column& source = estimates[i].category ? *categories : *products;
+      codes[i] = dictionary->intern(source.text_at(estimates[i].first_row));
+    }
+    return Column::texts(std::move(codes), std::move(dictionary));
+  }
+  std::vector<Cell> cells(estimates.size());
+  for (size_t i = 0; i < estimates.size(); ++i)
+    cells[i] = (estimates[i].category ? categories : products)->cell(estimates[i].first_row);
+  return Column::from_cells(cells);
+}
+
+Table detail_table(const std::vector<Estimate>& estimates, Column names) {
+  const size_t n = estimates.size();
+  auto kinds = std::make_shared<TextDictionary>();
+  const uint32_t product_code = kinds->intern("Продукт");
+  const uint32_t category_code = kinds->intern("Категория");
+  std::vector<uint32_t> kind_codes(n);
+  std::vector<double> slopes(n), r_squared(n), p_values(n);
+  std::vector<std::optional<std::string>> labels(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Estimate& e = estimates[i];
+    kind_codes[i] = e.category ? category_code : product_code;
+    slopes[i] = e.slope;
+    r_squared[i] = e.r_squared;
+    p_values[i] = e.p_value;
+    labels[i] = std::string(elasticity_label(e.slope));
+  }
+  Table t;
+  t.set_column("Тип", Column::texts(std::move(kind_codes), std::move(kinds)));
+  t.set_column("Название", std::move(names));
+  t.set_column("Эластичность", Column::float64s(std::move(slopes)));
+  t.set_column("R_квадрат", Column::float64s(std::move(r_squared)));
+  t.set_column("p_value", Column::float64s(std::move(p_values)));
+  t.set_column("Интерпретация", Column::texts(labels));
+  // Stable: equal slopes keep the order added (products first); missing slopes go last.
+  return sort_by(t, "Эластичность", true);
+}
+
+Table summary_table(const std::vector<Estimate>& estimates) {
+  std::vector<double> slopes;
+  size_t elastic = 0, inelastic = 0;
+  for (const Estimate& e : estimates) {
+    if (!std::isnan(e.slope)) slopes.push_back(e.slope);
+    const std::string_view label = elasticity_label(e.slope);
+    elastic += label == "Эластичный";
+    inelastic += label == "Неэластичный";
+  }
+  double mean = std::nan(""), median = std::nan("");
+  if (!slopes.empty()) {
+    CompensatedSum sum;
+    for (double s : slopes) sum.add(s);
+    mean = sum.value() / static_cast<double>(slopes.size());
+    const size_t mid = slopes.size() / 2;
+    std::nth_element(slopes.begin(), slopes.begin() + static_cast<std::ptrdiff_t>(mid),
+                     slopes.end());
+    median = slopes[mid];
+    if (slopes.size() % 2 == 0) {
+      const double lower =
+          *std::max_element(slopes.begin(), slopes.begin() + static_cast<std::ptrdiff_t>(mid));
+      median = (lower + median) / 2;
+    }
+  }
+  const double all = static_cast<double>(estimates.size());
+  Table t;
+  t.set_column("Показатель", Column::texts({{"Средняя эластичность"},
+                                            {"Медианная эластичность"},
+                                            {"Доля эластичных товаров"},
+                                            {"Доля неэластичных товаров"}}));
+  t.set_column("Значение", Column::float64s({mean, median, static_cast<double>(elastic) / all * 100,
+                                             static_cast<double>(inelastic) / all * 100}));
+  return t;
+}
+
+}  // namespace
+
+void run_elasticity(RunContext& ctx) {
+  if (!ctx.option("elasticity") || !ctx.calc_mode()) return;
+  ctx.log("📊 Расчёт эластичности спроса...");
+  const Table& df = ctx.df;
+  const ColumnRoles& roles = ctx.roles();
+  const Column* products = roles.lbl_col.empty() ? nullptr : &df.column(roles.lbl_col);
+  const Column* categories = roles.cat_col.empty() ? nullptr : &df.column(roles.cat_col);
+  if (products == nullptr && categories == nullptr) return;
+
+  // Each row's logarithms once, for both kinds of item.
+  const std::vector<double> log_price = logarithms(df.column("_Price").float64_values());
+  const std::vector<double> log_qty = logarithms(df.column("_Qty").float64_values());
+  std::vector<Estimate> estimates;
+  if (products != nullptr) estimate_items(*products, false, log_price, log_qty, estimates);
+  if (categories != nullptr) estimate_items(*categories, true, log_price, log_qty, estimates);
+  if (estimates.empty()) return;
+
+  Table detail = detail_table(estimates, item_names(estimates, products, categories));
+  const size_t rows = detail.row_count();
+  ctx.storage.store("Эластичность_спроса_детально", std::move(detail));
+  ctx.storage.store("Эластичность_спроса_сводка", summary_table(estimates));
+  ctx.log("✅ Эластичность спроса рассчитана для " + std::to_string(rows) + " позиций");
+}
 
 }  // namespace trelmor::analysis

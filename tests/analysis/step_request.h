@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "desktop/analysis/analysis_request.h"
+#include "tests/analysis/run_helpers.h"
+
+namespace trelmor::analysis::testing {
+
+// A request with every option off except the given ones, so that a run shows one step's
+// tables and log lines alone.
+inline AnalysisRequest request_with_options(std::initializer_list<const char*> options,
+                                            CalcMode mode) {
+  AnalysisRequest r;
+  r.mode = mode;
+  for (auto key : AnalysisOptions::keys()) r.options.set(key, false);
+  for (const char* key : options) r.options.set(key, true);
+  return r;
+}
+
+// The log lines from `first` (inclusive) up to the run's closing line (exclusive); empty
+// when `first` was not logged.
+inline std::vector<std::string> lines_from(const std::vector<std::string>& log,
+                                           const std::string& first) {
+  const auto begin = std::find(log.begin(), log.end(), first);
+  const auto end =
+      std::find(begin, log.end(), "✅ Анализ завершён! Все данные готовы для экспорта.");
+  return {begin, end};
+}
+
+// The log lines that start with the given prefix.
+inline std::vector<std::string> lines_starting(const std::vector<std::string>& log,
+                                               const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& line : log)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// The stored result-table names among `names`, in storage order.
+inline std::vector<std::string> stored_among(const LoggedRun& run,
+                                             std::initializer_list<const char*> names) {
+  std::vector<std::string> out;
+  for (const auto& stored : run.outcome().storage.names())
+    if (std::find(names.begin(), names.end(), stored) != names.end()) out.push_back(stored);
+  return out;
+}
+
+// A number column's cells as doubles, NaN where missing.
+inline std::vector<double> numbers_of(const Column& c) {
+  std::vector<double> out(c.size());
+  for (size_t i = 0; i < c.size(); ++i) out[i] = c.is_missing(i) ? NAN : c.number_at(i);
+  return out;
+}
+
+// A text column's cells, "<missing>" where missing.
+inline std::vector<std::string> texts_of(const Column& c) {
+  std::vector<std::string> out(c.size());
+  for (size_t i = 0; i < c.size(); ++i)
+    out[i] = c.is_missing(i) ? "<missing>" : std::string(c.text_at(i));
+  return out;
+}
+
+}  // namespace trelmor::analysis::testing
