@@ -1,0 +1,98 @@
+#include "desktop/analysis/forecast_group.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "common/table/compensated_sum.h"
+#include "common/table/time_bins.h"
+#include "desktop/analysis/statistics/holt_winters.h"
+#include "desktop/analysis/statistics/line_fit.h"
+
+namespace trelmor::analysis {
+
+namespace {
+
+std::optional<std::vector<double>> holt_winters_forecast(std::span<const double> daily,
+                                                         Seasonality seasonality) {
+  try {
+    return fit_holt_winters(daily, seasonality, kForecastSeasonDays).forecast(kForecastDays);
+  } catch (const std::exception&) {
+    return std::nullopt;  // the next level takes over
+  }
+}
+
+}  // namespace
+
+std::vector<DateTime> forecast_horizon(DateTime latest) {
+  std::vector<DateTime> days;
+  for (size_t i = 1; i <= kForecastDays; ++i)
+    days.push_back(DateTime{latest.micros + static_cast<int64_t>(i) * kMicrosPerDay});
+  return days;
+}
+
+std::vector<double> daily_sales(const Column& dates, const Column& sales) {
+  const CalendarBins bins = day_bins(dates);
+  const Column sums = aggregate_bins(bins, sales, Aggregate::Sum).to_float64();
+  return sums.float64_values();
+}
+
+std::vector<double> forecast_line(std::span<const double> daily) {
+  if (daily.empty()) throw std::invalid_argument("a line forecast needs at least one value");
+  std::vector<double> values(kForecastDays);
+  if (daily.size() == 1) {
+    std::fill(values.begin(), values.end(), daily[0]);
+    return values;
+  }
+  const std::span<const double> window = daily.last(std::min(daily.size(), kLineWindowDays));
+  const double slope = least_squares_line(window).slope;
+  const double last = window.back();
+  for (size_t i = 1; i <= kForecastDays; ++i)
+    values[i - 1] = std::max(0.0, last + slope * static_cast<double>(i));
+  return values;
+}
+
+SeriesForecast forecast_series(std::span<const double> daily) {
+  if (auto values = holt_winters_forecast(daily, Seasonality::Additive))
+    return {ForecastLevel::SeasonalHoltWinters, std::move(*values)};
+  if (auto values = holt_winters_forecast(daily, Seasonality::None))
+    return {ForecastLevel::TrendHoltWinters, std::move(*values)};
+  return {ForecastLevel::Line, forecast_line(daily)};
+}
+
+double round_to_cents(double v) {
+  if (!std::isfinite(v)) return v;
+  char text[400];  // the largest double has 309 digits before the point
+  const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  double rounded = v;
+  std::from_chars(text, written.ptr, rounded);
+  return rounded;
+}
+
+std::optional<Table> forecast_group(const Table& group, const std::string& group_column,
+                                    const ForecastSetup& setup) {
+  if (group.row_count() < kMinimumGroupRows) return std::nullopt;
+  const std::vector<double> daily =
+      daily_sales(group.column(setup.date_col), group.column("Продажи"));
+  CompensatedSum total;
+  for (double v : daily) total.add(v);
+  if (daily.empty() || total.value() == 0) return std::nullopt;
+
+  std::vector<double> values = forecast_series(daily).values;
+  for (double& v : values) v = round_to_cents(v);
+  std::vector<int64_t> dates;
+  for (DateTime d : setup.horizon) dates.push_back(d.micros);
+  const std::vector<uint32_t> first_row(kForecastDays, 0);
+
+  const std::optional<size_t> key = group.index_of(group_column);
+  if (!key) throw TableError("no column \"" + group_column + "\" among the group's rows");
+  Table out;
+  out.set_column(group.name(*key), group.column(*key).take(first_row));
+  out.set_column("Дата", Column::datetimes(std::move(dates)));
+  out.set_column("Прогноз_Продажи", Column::float64s(std::move(values)));
+  return out;
+}
+
+}  // namespace trelmor::analysis
