@@ -65,7 +65,15 @@
       },
     });
     if (multiple) select.on('item_add', () => select.setTextboxValue(''));
-    const styled = [select.control, select.dropdown];
+    // The style map replaces the control's inline style; the list below it only takes the
+    // same entries, since Tom Select shows and places it through its own inline style.
+    let listKeys = [];
+    function styleControl(style) {
+      applyStyle(select.control, style);
+      listKeys.forEach((name) => { select.dropdown.style[name] = ''; });
+      listKeys = Object.keys(style || {});
+      for (const [name, value] of Object.entries(style || {})) select.dropdown.style[name] = value;
+    }
     return {
       tomSelect: select,
       get(prop) {
@@ -80,11 +88,11 @@
           select.addOptions(v || []);
           select.refreshOptions(false);
         } else if (prop === 'style') {
-          styled.forEach((element) => applyStyle(element, v));
+          styleControl(v);
         }
       },
       initialise() {
-        styled.forEach((element) => applyStyle(element, INITIAL_DROPDOWN_STYLE));
+        styleControl(INITIAL_DROPDOWN_STYLE);
       },
     };
   }

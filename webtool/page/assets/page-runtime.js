@@ -7,6 +7,7 @@
   const bindings = [];
   let inFlight = 0;
   let idleWaiters = [];
+  let started = null;
 
   function register(id, accessor) {
     components.set(id, accessor);
@@ -69,15 +70,19 @@
 
   // Every binding once with the initial values, in table order; one that already ran as a
   // consequence of an earlier one is not run again.
-  async function start() {
-    for (const binding of bindings) {
-      if (!binding.ranOnce) await run(binding);
-    }
+  function start() {
+    started = (async () => {
+      for (const binding of bindings) {
+        if (!binding.ranOnce) await run(binding);
+      }
+    })();
+    return started;
   }
 
   // Resolves once no binding request is pending (used by the browser tests).
-  function idle() {
-    return new Promise((resolve) => {
+  async function idle() {
+    await started;
+    await new Promise((resolve) => {
       idleWaiters.push(resolve);
       settle();
     });
