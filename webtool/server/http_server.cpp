@@ -13,6 +13,7 @@
 #include "webtool/page/embedded_assets.h"
 #include "webtool/server/binding_table.h"
 #include "webtool/server/request_guard.h"
+#include "webtool/server/request_json.h"
 
 namespace trelmor::web {
 
@@ -51,6 +52,10 @@ void socket_options(socket_t sock) {
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// The library listens with a backlog of 5, which drops connections when a few hundred
+// requests arrive at once; listening again on the bound socket raises it.
+constexpr int kListenBacklog = 1024;
+
 }  // namespace
 
 struct WebServer::Impl {
@@ -58,6 +63,7 @@ struct WebServer::Impl {
   httplib::Server server;
   CurrentTable table;
   std::atomic<int> port{0};
+  socket_t socket = INVALID_SOCKET;
 
   void handle_binding(const httplib::Request& req, httplib::Response& res) {
     const std::string host = req.get_header_value("Host");
@@ -71,8 +77,8 @@ struct WebServer::Impl {
 
     Json body;
     try {
-      body = Json::parse(req.body);
-    } catch (const Json::parse_error& e) {
+      body = parse_request_json(req.body);
+    } catch (const RequestJsonError& e) {
       return send_error(res, 400, std::string("malformed JSON: ") + e.what());
     }
     if (!body.is_object() || !body.contains("inputs") || !body["inputs"].is_array())
@@ -94,7 +100,10 @@ struct WebServer::Impl {
   }
 
   void configure() {
-    server.set_socket_options(socket_options);
+    server.set_socket_options([this](socket_t sock) {
+      socket_options(sock);
+      socket = sock;
+    });
     server.set_payload_max_length(options.max_request_bytes);
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (host_allowed(req.get_header_value("Host"), port.load())) return httplib::Server::HandlerResponse::Unhandled;
@@ -143,6 +152,7 @@ int WebServer::bind(const std::string& host, int port) {
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
                              (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
   }
+  if (impl_->socket != INVALID_SOCKET) ::listen(impl_->socket, kListenBacklog);
   impl_->port = bound;
   return bound;
 }
