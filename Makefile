@@ -4,11 +4,17 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
+.PHONY: run run-web test deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
 
 run: deps build
 	@echo "brevandt (the desktop program) is not built yet; it will start here as $(BUILD)/desktop/brevandt."
 	@echo "Available now: $(BUILD)/tools/table-info FILE"
+
+# pallomir, the web tool: serves http://127.0.0.1:8050 and opens it in the default browser.
+run-web: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target pallomir
+	$(BUILD)/webtool/pallomir
 
 # Every test: unit and reader tests under AddressSanitizer and UBSan, then a short libFuzzer run.
 test: deps build-asan build-fuzz

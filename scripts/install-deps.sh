@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   nodejs npm
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
+  chromium
 )
 
 missing=()

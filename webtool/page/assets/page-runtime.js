@@ -1,0 +1,92 @@
+// The page side of the binding contract: components expose properties, bindings name their
+// triggering inputs, read-only inputs and outputs, and run on the server.
+(function () {
+  'use strict';
+
+  const components = new Map();  // id -> {get(prop), set(prop, value)}
+  const bindings = [];
+  let inFlight = 0;
+  let idleWaiters = [];
+  let started = null;
+
+  function register(id, accessor) {
+    components.set(id, accessor);
+  }
+
+  function getProp(id, prop) {
+    const value = components.get(id).get(prop);
+    return value === undefined ? null : value;
+  }
+
+  function defineBinding(name, triggers, readOnly, outputs) {
+    bindings.push({ name, triggers, readOnly, outputs, latest: 0, ranOnce: false });
+  }
+
+  function triggeredBy(changes) {
+    return bindings.filter((b) =>
+      b.triggers.some(([id, prop]) => changes.some((c) => c[0] === id && c[1] === prop)));
+  }
+
+  function settle() {
+    if (inFlight === 0) {
+      const waiters = idleWaiters;
+      idleWaiters = [];
+      waiters.forEach((resolve) => resolve());
+    }
+  }
+
+  // Runs one binding with the current values; only the answer of its latest run is applied.
+  async function run(binding) {
+    binding.ranOnce = true;
+    const ticket = ++binding.latest;
+    const inputs = [...binding.triggers, ...binding.readOnly].map(([id, prop]) => getProp(id, prop));
+    inFlight++;
+    try {
+      const response = await fetch('/api/binding/' + binding.name, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ inputs }),
+      });
+      if (!response.ok) {
+        console.error(binding.name + ': ' + response.status + ' ' + (await response.text()));
+        return;
+      }
+      const answer = await response.json();
+      if (ticket !== binding.latest || answer.noUpdate) return;
+      binding.outputs.forEach(([id, prop], i) => components.get(id).set(prop, answer.outputs[i]));
+      await Promise.all(triggeredBy(binding.outputs).map(run));
+    } catch (error) {
+      console.error(binding.name + ': ' + error);
+    } finally {
+      inFlight--;
+      settle();
+    }
+  }
+
+  // A property changed in the page (by the user): run every binding it triggers.
+  function changed(id, prop) {
+    return Promise.all(triggeredBy([[id, prop]]).map(run));
+  }
+
+  // Every binding once with the initial values, in table order; one that already ran as a
+  // consequence of an earlier one is not run again.
+  function start() {
+    started = (async () => {
+      for (const binding of bindings) {
+        if (!binding.ranOnce) await run(binding);
+      }
+    })();
+    return started;
+  }
+
+  // Resolves once no binding request is pending (used by the browser tests).
+  async function idle() {
+    await started;
+    await new Promise((resolve) => {
+      idleWaiters.push(resolve);
+      settle();
+    });
+  }
+
+  window.pallomir = { register, defineBinding, changed, start, idle, get: getProp };
+})();

@@ -1,0 +1,84 @@
+#include "webtool/server/binding_table.h"
+
+#include "webtool/hierarchy/update_graph.h"
+#include "webtool/page/theme_bindings.h"
+#include "webtool/upload/update_columns.h"
+
+namespace trelmor::web {
+
+namespace {
+
+std::optional<std::string> optional_text(const Json& value, std::string_view what) {
+  if (value.is_null()) return std::nullopt;
+  if (!value.is_string()) throw BindingInputError(std::string(what) + ": expected text or null");
+  return value.get<std::string>();
+}
+
+std::string text_or_empty(const Json& value, std::string_view what) {
+  return optional_text(value, what).value_or(std::string());
+}
+
+std::vector<std::string> text_list(const Json& value, std::string_view what) {
+  if (value.is_null()) return {};
+  if (!value.is_array()) throw BindingInputError(std::string(what) + ": expected a list or null");
+  std::vector<std::string> texts;
+  for (const Json& item : value) {
+    if (!item.is_string()) throw BindingInputError(std::string(what) + ": expected a list of texts");
+    texts.push_back(item.get<std::string>());
+  }
+  return texts;
+}
+
+Json option_list(const std::vector<std::string>& columns) {
+  Json options = Json::array();
+  for (const std::string& name : columns) options.push_back({{"label", name}, {"value", name}});
+  return options;
+}
+
+BindingAnswer run_toggle_theme(const std::vector<Json>& inputs, BindingContext&) {
+  return std::vector<Json>{toggle_theme(inputs[0])};
+}
+
+BindingAnswer run_update_app_theme(const std::vector<Json>& inputs, BindingContext&) {
+  return update_app_theme(inputs[0]);
+}
+
+BindingAnswer run_update_columns(const std::vector<Json>& inputs, BindingContext& context) {
+  const std::optional<UploadOutcome> outcome =
+      update_columns(optional_text(inputs[0], "upload-data contents"),
+                     optional_text(inputs[1], "upload-data filename"), context.table, context.log);
+  if (!outcome) return std::nullopt;
+  Json options = option_list(outcome->columns);
+  return std::vector<Json>{options, options, outcome->status};
+}
+
+BindingAnswer run_update_graph(const std::vector<Json>& inputs, BindingContext& context) {
+  ChartRequest request;
+  request.levels = text_list(inputs[0], "level-dropdown value");
+  request.value_column = optional_text(inputs[1], "value-dropdown value");
+  request.chart = text_or_empty(inputs[2], "chart-type value");
+  request.aggregate = text_or_empty(inputs[3], "agg-type value");
+  request.preset = text_or_empty(inputs[4], "palette-preset value");
+  request.theme = text_or_empty(inputs[5], "theme-store data");
+  return std::vector<Json>{update_graph(request, context.table.get(), context.log)};
+}
+
+}  // namespace
+
+const std::vector<Binding>& binding_table() {
+  static const std::vector<Binding> table = {
+      {"toggle_theme", 1, 1, run_toggle_theme},
+      {"update_app_theme", 1, 16, run_update_app_theme},
+      {"update_columns", 2, 3, run_update_columns},
+      {"update_graph", 6, 1, run_update_graph},
+  };
+  return table;
+}
+
+const Binding* find_binding(std::string_view name) {
+  for (const Binding& binding : binding_table())
+    if (binding.name == name) return &binding;
+  return nullptr;
+}
+
+}  // namespace trelmor::web

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "webtool/upload/current_table.h"
+
+namespace trelmor::web {
+
+struct ServerOptions {
+  // Called with the page address before the server listens; empty: no browser.
+  std::function<void(const std::string& url)> open_browser;
+  // Where the bindings write their lines (standard output in the program).
+  std::ostream* log = &std::cout;
+  // Uploads of hundreds of megabytes travel as base64 in one request.
+  size_t max_request_bytes = size_t{1} << 30;
+};
+
+// The page server: the embedded page files by exact path, and the bindings at
+// POST /api/binding/{name}. Requests whose Host is not this server are refused with 403.
+class WebServer {
+ public:
+  explicit WebServer(ServerOptions options = {});
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Binds the address; port 0 takes any free port. Returns the port, or throws
+  // std::runtime_error with the reason when the address cannot be bound.
+  int bind(const std::string& host, int port);
+  // Serves until stop(); call after bind().
+  void listen();
+  void stop();
+  // Blocks until listen() is serving (or has ended).
+  void wait_until_listening() const;
+
+  int port() const;
+  CurrentTable& current_table();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The program: asks for the browser, binds host:port and serves until the process ends.
+// Throws std::runtime_error when the address cannot be bound.
+void run_server(const std::string& host, int port, ServerOptions options);
+
+}  // namespace trelmor::web

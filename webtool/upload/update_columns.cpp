@@ -1,0 +1,51 @@
+#include "webtool/upload/update_columns.h"
+
+#include <exception>
+#include <string_view>
+
+#include "common/io/csv_reader.h"
+#include "common/io/workbook_reader.h"
+#include "webtool/upload/data_url.h"
+
+namespace trelmor::web {
+
+namespace {
+
+enum class UploadReader { Csv, Workbook, Unsupported };
+
+// Case-sensitive, as the browser reports the name.
+UploadReader reader_for(std::string_view name) {
+  if (name.ends_with(".csv")) return UploadReader::Csv;
+  if (name.ends_with(".xls") || name.ends_with(".xlsx")) return UploadReader::Workbook;
+  return UploadReader::Unsupported;
+}
+
+}  // namespace
+
+std::optional<UploadOutcome> update_columns(const std::optional<std::string>& contents,
+                                            const std::optional<std::string>& filename,
+                                            CurrentTable& current, std::ostream& log) {
+  if (!contents) return std::nullopt;
+  const std::optional<std::string> bytes = data_url_bytes(*contents);
+  if (!bytes) return std::nullopt;
+
+  const std::string name = filename.value_or(std::string());
+  const UploadReader reader = reader_for(name);
+  if (reader == UploadReader::Unsupported)
+    return UploadOutcome{{}, "Неподдерживаемый формат файла: " + name};
+
+  try {
+    auto table = std::make_shared<const Table>(reader == UploadReader::Csv
+                                                   ? read_csv_text(*bytes, name)
+                                                   : read_workbook_bytes(*bytes, name));
+    // The option list comes from this upload's own table, whatever is current by now.
+    UploadOutcome outcome{table->name_texts(), "Загружен: " + name};
+    current.replace(std::move(table));
+    return outcome;
+  } catch (const std::exception& e) {
+    log << ("Ошибка загрузки файла: " + std::string(e.what()) + "\n") << std::flush;
+    return UploadOutcome{{}, "Ошибка загрузки файла: " + name + ". " + e.what()};
+  }
+}
+
+}  // namespace trelmor::web

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "webtool/upload/current_table.h"
+
+namespace trelmor::web {
+
+// What an upload shows: the same column list for the level and the value picker, and the
+// status line.
+struct UploadOutcome {
+  std::vector<std::string> columns;
+  std::string status;
+};
+
+// The upload binding. No value (no update) when there are no contents or they are not a
+// base64 data URL. Otherwise the file is read by its name's ending (".csv": strict UTF-8 CSV;
+// ".xls" or ".xlsx": a workbook recognised from its bytes); on success its table becomes
+// current. A read failure writes "Ошибка загрузки файла: {message}" as one line to `log`.
+std::optional<UploadOutcome> update_columns(const std::optional<std::string>& contents,
+                                            const std::optional<std::string>& filename,
+                                            CurrentTable& current, std::ostream& log);
+
+}  // namespace trelmor::web
