@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/table/coercion.h"
@@ -22,14 +25,12 @@ constexpr size_t kTopProducts = 20;
 // in date order (equal dates keep their order); returns the latest date.
 DateTime trim_and_sort(Table& df, const std::string& date_col) {
   df.set_column(date_col, to_datetime(df.column(date_col)));
-  const Column& dates = df.column(date_col);
-  if (dates.missing_count() > 0) {
-    std::vector<uint8_t> keep(dates.size());
-    for (size_t i = 0; i < keep.size(); ++i) keep[i] = !dates.is_missing(i);
-    df = df.filter_rows(keep);
-  }
-  const std::vector<uint32_t> order = sorted_row_order(df, {{date_col, true}});
-  if (!std::is_sorted(order.begin(), order.end())) df = df.take_rows(order);
+  // One gather for both the trimming and the sort: missing dates sort last, so the dated
+  // rows in date order are a prefix of the order. New memory is costly, so copy once.
+  std::vector<uint32_t> order = sorted_row_order(df, {{date_col, true}});
+  order.resize(order.size() - df.column(date_col).missing_count());
+  const bool unchanged = order.size() == df.row_count() && std::is_sorted(order.begin(), order.end());
+  if (!unchanged) df = df.take_rows(order);
   if (df.row_count() == 0)
     throw std::runtime_error("в колонке '" + date_col + "' нет ни одной даты");
   return df.column(date_col).datetime_at(df.row_count() - 1);
@@ -66,6 +67,35 @@ Table forecast_columns(const Table& df, const std::string& group_column,
   return df.select_columns(names);
 }
 
+struct GroupForecast {
+  std::optional<Table> table;
+  std::exception_ptr failure;
+};
+
+// Runs `forecast(i)` for i = 0 .. count-1 on all cores; the groups share nothing but the
+// read-only working table, and each model fit is the costly part of the step.
+template <typename Forecast>
+std::vector<GroupForecast> forecast_each(size_t count, const Forecast& forecast) {
+  std::vector<GroupForecast> results(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < count; i = next++) {
+      try {
+        results[i].table = forecast(i);
+      } catch (...) {
+        results[i].failure = std::current_exception();
+      }
+    }
+  };
+  const size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  {
+    std::vector<std::jthread> threads;
+    for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+    work();
+  }
+  return results;
+}
+
 struct JoinedForecasts {
   Table table;
   size_t groups = 0;
@@ -77,16 +107,21 @@ JoinedForecasts forecast_groups(const Table& narrow, const std::string& group_co
                                 const std::vector<std::optional<uint32_t>>& groups,
                                 const ForecastSetup& setup) {
   const RowsByGroup rows(grouping);
+  const std::vector<GroupForecast> forecasts = forecast_each(
+      groups.size(), [&](size_t i) -> std::optional<Table> {
+        if (!groups[i]) return std::nullopt;  // no row of the working table: no forecast
+        return forecast_group(narrow.take_rows(rows.of(*groups[i])), group_column, setup);
+      });
   std::vector<uint32_t> key_rows;
   std::vector<int64_t> dates;
   std::vector<double> values;
   JoinedForecasts joined;
-  for (const std::optional<uint32_t>& g : groups) {
-    if (!g) continue;  // no row of the working table: fewer than 3 rows, no forecast
-    const std::span<const uint32_t> group_rows = rows.of(*g);
-    const std::optional<Table> forecast =
-        forecast_group(narrow.take_rows(group_rows), group_column, setup);
+  for (size_t i = 0; i < groups.size(); ++i) {
+    // The first failure in group order ends the step, as if the groups ran one by one.
+    if (forecasts[i].failure) std::rethrow_exception(forecasts[i].failure);
+    const std::optional<Table>& forecast = forecasts[i].table;
     if (!forecast) continue;
+    const std::span<const uint32_t> group_rows = rows.of(*groups[i]);
     ++joined.groups;
     const std::vector<double>& v = forecast->column("Прогноз_Продажи").float64_values();
     values.insert(values.end(), v.begin(), v.end());
