@@ -13,6 +13,7 @@ PACKAGES=(
   nodejs npm
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   chromium
+  python3 python3-openpyxl
 )
 
 missing=()

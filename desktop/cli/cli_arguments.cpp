@@ -13,9 +13,10 @@ using analysis::AnalysisOptions;
 using analysis::CalcMode;
 
 // The options that take a value, in the order the usage text lists them.
-constexpr std::array<std::string_view, 12> kValueOptions = {
+constexpr std::array<std::string_view, 13> kValueOptions = {
     "--category", "--category2", "--product", "--date",    "--cost", "--mode",
-    "--sales",    "--price",     "--qty",     "--disable", "--json", "--report"};
+    "--sales",    "--price",     "--qty",     "--disable", "--json", "--report",
+    "--plain-report"};
 
 bool is_value_option(std::string_view arg) {
   return std::find(kValueOptions.begin(), kValueOptions.end(), arg) != kValueOptions.end();
@@ -121,6 +122,8 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
   if (const auto json = values.find("--json"); json != values.end()) a.json_path = json->second;
   if (const auto report = values.find("--report"); report != values.end())
     a.report_path = report->second;
+  if (const auto plain = values.find("--plain-report"); plain != values.end())
+    a.plain_report_path = plain->second;
   return a;
 }
 
@@ -129,6 +132,7 @@ const std::string& usage_text() {
       "usage: brevandt-cli INPUT [--category C] [--category2 C] [--product C] [--date C]\n"
       "                    [--cost C] [--mode sum|calc] [--sales C] [--price C] [--qty C]\n"
       "                    [--disable KEY,KEY...] [--json OUT.json] [--report OUT.xlsx]\n"
+      "                    [--plain-report OUT.xlsx]\n"
       "\n"
       "Loads INPUT as the desktop program does (.xlsx/.xls: first worksheet, anything else:\n"
       "UTF-8 CSV), runs the analysis with the given column roles and prints its log lines.\n"
@@ -143,12 +147,16 @@ const std::string& usage_text() {
       option_keys_list(62, "                           ") +
       "\n"
       "  --json OUT.json    writes the log and every result table as JSON\n"
-      "  --report OUT.xlsx  the workbook report (not built yet)\n"
+      "  --report OUT.xlsx  writes the styled workbook report: a hyperlinked contents sheet\n"
+      "                     and one formatted sheet per result table\n"
+      "  --plain-report OUT.xlsx\n"
+      "                     writes the plain workbook report, as when styling is unavailable\n"
       "  -h, --help         this text\n"
       "\n"
       "Each option at most once, in any order. Exit status:\n"
       "  0  the analysis ran to its end\n"
-      "  1  INPUT cannot be read, or OUT.json cannot be written\n"
+      "  1  INPUT cannot be read, or an output file cannot be written (an existing one\n"
+      "     is then left as it was)\n"
       "  2  bad arguments, a named column that INPUT does not have, or a run refused\n"
       "     (no sales column in sum mode, no price or quantity column in calc mode)\n"
       "  3  the analysis stopped on a failure (\"Ошибка анализа: ...\" on stderr); the log\n"

@@ -27,7 +27,8 @@ struct CliArguments {
   std::string input;
   analysis::AnalysisRequest request;  // every option on except the disabled ones
   std::optional<std::string> json_path;
-  std::optional<std::string> report_path;
+  std::optional<std::string> report_path;        // the styled workbook
+  std::optional<std::string> plain_report_path;  // the plain workbook
   // The column roles given, in the order of the usage text.
   std::vector<NamedColumn> named_columns;
 };

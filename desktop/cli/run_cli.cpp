@@ -10,6 +10,9 @@
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/cli_arguments.h"
 #include "desktop/cli/result_json.h"
+#include "desktop/report/plain_report.h"
+#include "desktop/report/report_error.h"
+#include "desktop/report/styled_report.h"
 
 namespace trelmor::cli {
 
@@ -35,11 +38,6 @@ std::string column_list(const Table& table) {
 }
 
 int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
-  if (a.report_path) {
-    err << kProgram << "--report: the workbook report is not built yet\n";
-    return kExitUsage;
-  }
-
   Table table;
   try {
     table = load_table_file(a.input);
@@ -66,19 +64,32 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   const auto& outcome = std::get<analysis::AnalysisOutcome>(result);
   out.flush();
 
+  // Reports are written also after a failure, like the JSON: the tables stored before it
+  // are whole. Their log line goes to the JSON's log too.
+  bool written = true;
+  try {
+    if (a.report_path) {
+      report::write_styled_report(outcome.storage, *a.report_path);
+      const std::string line = report::styled_report_log_line(*a.report_path);
+      out << line << '\n';
+      log.push_back(line);
+    }
+    if (a.plain_report_path) report::write_plain_report(outcome.storage, *a.plain_report_path);
+  } catch (const report::ReportError& e) {
+    err << kProgram << "the workbook report was not written: " << e.what() << "\n";
+    written = false;
+  }
   if (a.json_path) {
     try {
       write_file_atomically(*a.json_path, results_json_text(results_json(log, outcome.storage)));
     } catch (const std::exception& e) {
       err << kProgram << e.what() << "\n";
-      return kExitReadFailure;
+      written = false;
     }
   }
-  if (!outcome.failure.empty()) {
-    err << "Ошибка анализа: " << outcome.failure << "\n";
-    return kExitRunFailure;
-  }
-  return kExitSuccess;
+  if (!outcome.failure.empty()) err << "Ошибка анализа: " << outcome.failure << "\n";
+  if (!written) return kExitReadFailure;
+  return outcome.failure.empty() ? kExitSuccess : kExitRunFailure;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class RunCliFiles : public ::testing::Test {
  protected:
@@ -41,15 +42,34 @@ class RunCliFiles : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(RunCliFiles, ReportIsRefusedBeforeAnythingRuns) {
+TEST_F(RunCliFiles, ReportsAreWrittenAndLogged) {
+  std::ostringstream out, err;
+  const int code = run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json",
+                            (dir_ / "r.json").string(), "--report", (dir_ / "r.xlsx").string(),
+                            "--plain-report", (dir_ / "p.xlsx").string()},
+                           out, err);
+  EXPECT_EQ(code, kExitSuccess) << err.str();
+  EXPECT_EQ(err.str(), "");
+  const std::string saved = "💾 Расширенный отчёт сохранён: r.xlsx";
+  EXPECT_THAT(out.str(), HasSubstr(saved + "\n"));
+  EXPECT_THAT(read(dir_ / "r.json"), HasSubstr(saved));
+  for (const char* report : {"r.xlsx", "p.xlsx"})
+    EXPECT_EQ(read(dir_ / report).rfind("PK\x03\x04", 0), 0u) << report;
+  EXPECT_EQ(entries(), 4u);
+}
+
+TEST_F(RunCliFiles, AReportThatCannotBeWrittenFailsTheRunButNotTheJson) {
+  fs::create_directory(dir_ / "r.xlsx");
   std::ostringstream out, err;
   const int code = run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json",
                             (dir_ / "r.json").string(), "--report", (dir_ / "r.xlsx").string()},
                            out, err);
-  EXPECT_EQ(code, kExitUsage);
-  EXPECT_THAT(err.str(), HasSubstr("the workbook report is not built yet"));
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(entries(), 1u) << "neither the JSON nor the report is written";
+  EXPECT_EQ(code, kExitReadFailure);
+  EXPECT_THAT(err.str(), HasSubstr("brevandt-cli: the workbook report was not written: "));
+  EXPECT_THAT(err.str(), HasSubstr((dir_ / "r.xlsx").string()));
+  EXPECT_THAT(out.str(), Not(HasSubstr("Расширенный отчёт сохранён")));
+  EXPECT_TRUE(fs::is_directory(dir_ / "r.xlsx"));
+  EXPECT_THAT(read(dir_ / "r.json"), HasSubstr("Анализ завершён"));
 }
 
 TEST_F(RunCliFiles, JsonReplacesAnExistingFileAndLeavesNoTemporaryFile) {

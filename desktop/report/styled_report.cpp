@@ -1,0 +1,105 @@
+#include "desktop/report/styled_report.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "desktop/report/cell_measures.h"
+#include "desktop/report/replacing_save.h"
+#include "desktop/report/report_error.h"
+#include "desktop/report/sheet_names.h"
+#include "desktop/report/styled_formats.h"
+#include "desktop/report/table_cells.h"
+#include "desktop/report/xlsx_document.h"
+
+namespace trelmor::report {
+
+namespace {
+
+constexpr uint32_t kHeaderRow = 2;     // row 3
+constexpr uint32_t kFirstDataRow = 3;  // row 4: the panes freeze above it
+constexpr std::string_view kBackLinkText = "🔙 К содержанию";
+
+void write_contents_frame(SheetWriter& contents, const StyledFormats& f) {
+  contents.merged_text(0, 0, 3, "📊 СОДЕРЖАНИЕ ОТЧЁТА", f.title);
+  const char* headers[] = {"№", "Название листа", "Описание", "Быстрый переход"};
+  for (uint16_t col = 0; col < 4; ++col) contents.text(kHeaderRow, col, headers[col], f.header);
+}
+
+void write_contents_entry(SheetWriter& contents, const StyledFormats& f, size_t index,
+                          const std::string& result_name, const std::string& sheet_name) {
+  const uint32_t row = kHeaderRow + static_cast<uint32_t>(index);
+  // Sheet rows count from 1: rows 4, 6, 8... are shaded.
+  const bool shaded = (row + 1) % 2 == 0;
+  const std::string location = sheet_a1_location(sheet_name);
+  contents.number(row, 0, static_cast<double>(index), f.number[shaded]);
+  contents.link(row, 1, location, sheet_name, f.sheet_link[shaded]);
+  contents.text(row, 2, analysis::get_single_sheet_description(result_name), f.description[shaded]);
+  contents.link(row, 3, location, "▶ Перейти", f.jump);
+}
+
+void finish_contents(SheetWriter& contents, const StyledFormats& f, size_t listed) {
+  const uint32_t totals_row = kHeaderRow + static_cast<uint32_t>(listed) + 1;
+  contents.text(totals_row, 0, "ИТОГО:", f.totals);
+  contents.text(totals_row, 1, std::to_string(listed) + " листов", f.totals);
+  const double widths[] = {6, 28, 45, 12};
+  for (uint16_t col = 0; col < 4; ++col) contents.column_width(col, widths[col]);
+  contents.autofilter(kHeaderRow, 0, kHeaderRow + static_cast<uint32_t>(listed), 3);
+  worksheet_freeze_panes(contents.sheet(), kFirstDataRow, 0);
+}
+
+void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
+                      const std::string& result_name, const std::string& sheet_name,
+                      const Table& table) {
+  SheetWriter sheet(document.add_sheet(sheet_name), sheet_name);
+  sheet.link(0, 0, sheet_a1_location(kStyledContentsSheet), kBackLinkText, f.back_link);
+  sheet.text(1, 0, result_name, f.table_title);
+
+  // Column A also holds the return link and the full name; the other columns have two
+  // empty cells above the header.
+  const size_t above_header_a = std::max(code_point_count(kBackLinkText), code_point_count(result_name));
+  const size_t columns = std::max<size_t>(table.column_count(), 1);
+  for (size_t c = 0; c < columns; ++c) {
+    const auto col = static_cast<uint16_t>(c);
+    size_t longest = c == 0 ? above_header_a : kEmptyCellLength;
+    if (c < table.column_count()) {
+      longest = std::max(longest, write_table_column(sheet, table.column(c), col, kFirstDataRow, f.data));
+      longest = std::max(longest, write_column_name(sheet, kHeaderRow, col, table.name(c), f.header));
+    }
+    sheet.column_width(col, column_width(longest));
+  }
+  worksheet_freeze_panes(sheet.sheet(), kFirstDataRow, 0);
+}
+
+}  // namespace
+
+size_t write_styled_report(const analysis::ResultsStorage& storage,
+                           const std::filesystem::path& path) {
+  if (storage.empty())
+    throw ReportError(ReportFailure::Other, "there are no result tables to write");
+  const std::vector<std::string> listed = styled_listed_tables(storage);
+  const std::vector<std::string> sheet_names = styled_sheet_names(listed);
+  ReplacingSave save(path);
+  {
+    XlsxDocument document(save.temp_path());
+    const StyledFormats formats(document);
+    lxw_worksheet* contents_sheet = document.add_sheet(std::string(kStyledContentsSheet));
+    SheetWriter contents(contents_sheet, kStyledContentsSheet);
+    write_contents_frame(contents, formats);
+
+    for (size_t i = 0; i < listed.size(); ++i)
+      write_contents_entry(contents, formats, i + 1, listed[i], sheet_names[i]);
+    for (size_t i = 0; i < listed.size(); ++i)
+      write_data_sheet(document, formats, listed[i], sheet_names[i], storage.get(listed[i]));
+    finish_contents(contents, formats, listed.size());
+    worksheet_activate(contents_sheet);
+    document.close();
+  }
+  save.commit();
+  return listed.size() + 1;
+}
+
+std::string styled_report_log_line(const std::filesystem::path& path) {
+  return "💾 Расширенный отчёт сохранён: " + path.filename().string();
+}
+
+}  // namespace trelmor::report
