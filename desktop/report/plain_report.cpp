@@ -16,11 +16,9 @@ namespace {
 void write_plain_table(XlsxDocument& document, const std::string& sheet_name, const Table& table,
                        const DataCellFormats& formats) {
   SheetWriter sheet(document.add_sheet(sheet_name), sheet_name);
-  for (size_t c = 0; c < table.column_count(); ++c) {
-    const auto col = static_cast<uint16_t>(c);
-    write_column_name(sheet, 0, col, table.name(c), nullptr);
-    write_table_column(sheet, table.column(c), col, 1, formats);
-  }
+  for (size_t c = 0; c < table.column_count(); ++c)
+    write_column_name(sheet, 0, static_cast<uint16_t>(c), table.name(c), nullptr);
+  write_table_rows(sheet, table, 1, formats);
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ StyledFormats::StyledFormats(XlsxDocument& document) {
   format_set_bold(table_title);
   format_set_font_color(table_title, kTableTitleBlue);
 
-  data.general = bordered(document, false);
+  // The same properties as an unshaded description: the writer would look a twin format up
+  // by hashing all its properties on every cell, so the one object serves both.
+  data.general = description[false];
   data.two_decimals = bordered(document, false);
   format_set_num_format(data.two_decimals, kTwoDecimalsFormat);
   data.thousands = bordered(document, false);

@@ -19,8 +19,10 @@ constexpr uint32_t kHeaderRow = 2;     // row 3
 constexpr uint32_t kFirstDataRow = 3;  // row 4: the panes freeze above it
 constexpr std::string_view kBackLinkText = "🔙 К содержанию";
 
-void write_contents_frame(SheetWriter& contents, const StyledFormats& f) {
+void write_contents_frame(SheetWriter& contents, const StyledFormats& f, size_t listed) {
   contents.merged_text(0, 0, 3, "📊 СОДЕРЖАНИЕ ОТЧЁТА", f.title);
+  // A streamed sheet takes its filter range only while the rows it covers are to come.
+  contents.autofilter(kHeaderRow, 0, kHeaderRow + static_cast<uint32_t>(listed), 3);
   const char* headers[] = {"№", "Название листа", "Описание", "Быстрый переход"};
   for (uint16_t col = 0; col < 4; ++col) contents.text(kHeaderRow, col, headers[col], f.header);
 }
@@ -43,7 +45,6 @@ void finish_contents(SheetWriter& contents, const StyledFormats& f, size_t liste
   contents.text(totals_row, 1, std::to_string(listed) + " листов", f.totals);
   const double widths[] = {6, 28, 45, 12};
   for (uint16_t col = 0; col < 4; ++col) contents.column_width(col, widths[col]);
-  contents.autofilter(kHeaderRow, 0, kHeaderRow + static_cast<uint32_t>(listed), 3);
   worksheet_freeze_panes(contents.sheet(), kFirstDataRow, 0);
 }
 
@@ -54,19 +55,18 @@ void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
   sheet.link(0, 0, sheet_a1_location(kStyledContentsSheet), kBackLinkText, f.back_link);
   sheet.text(1, 0, result_name, f.table_title);
 
+  // The workbook is streamed row by row, so the header row goes before the data rows.
+  std::vector<size_t> longest(std::max<size_t>(table.column_count(), 1), kEmptyCellLength);
+  for (size_t c = 0; c < table.column_count(); ++c)
+    longest[c] = std::max(longest[c], write_column_name(sheet, kHeaderRow, static_cast<uint16_t>(c),
+                                                        table.name(c), f.header));
+  const std::vector<size_t> data = write_table_rows(sheet, table, kFirstDataRow, f.data);
+  for (size_t c = 0; c < data.size(); ++c) longest[c] = std::max(longest[c], data[c]);
   // Column A also holds the return link and the full name; the other columns have two
   // empty cells above the header.
-  const size_t above_header_a = std::max(code_point_count(kBackLinkText), code_point_count(result_name));
-  const size_t columns = std::max<size_t>(table.column_count(), 1);
-  for (size_t c = 0; c < columns; ++c) {
-    const auto col = static_cast<uint16_t>(c);
-    size_t longest = c == 0 ? above_header_a : kEmptyCellLength;
-    if (c < table.column_count()) {
-      longest = std::max(longest, write_table_column(sheet, table.column(c), col, kFirstDataRow, f.data));
-      longest = std::max(longest, write_column_name(sheet, kHeaderRow, col, table.name(c), f.header));
-    }
-    sheet.column_width(col, column_width(longest));
-  }
+  longest[0] = std::max({longest[0], code_point_count(kBackLinkText), code_point_count(result_name)});
+  for (size_t c = 0; c < longest.size(); ++c)
+    sheet.column_width(static_cast<uint16_t>(c), column_width(longest[c]));
   worksheet_freeze_panes(sheet.sheet(), kFirstDataRow, 0);
 }
 
@@ -84,7 +84,7 @@ size_t write_styled_report(const analysis::ResultsStorage& storage,
     const StyledFormats formats(document);
     lxw_worksheet* contents_sheet = document.add_sheet(std::string(kStyledContentsSheet));
     SheetWriter contents(contents_sheet, kStyledContentsSheet);
-    write_contents_frame(contents, formats);
+    write_contents_frame(contents, formats, listed.size());
 
     for (size_t i = 0; i < listed.size(); ++i)
       write_contents_entry(contents, formats, i + 1, listed[i], sheet_names[i]);

@@ -11,14 +11,29 @@ namespace trelmor::report {
 
 namespace {
 
-// Writes cells one kind at a time, tracking the longest text length.
+// Writes the cells of one column, tracking the longest text length.
 class CellSink {
  public:
-  CellSink(SheetWriter& writer, uint16_t col, uint32_t first_row, const DataCellFormats& formats)
-      : writer_(writer), col_(col), first_row_(first_row), formats_(formats) {}
+  CellSink(SheetWriter& writer, const Column& column, uint16_t col, uint32_t first_row,
+           const DataCellFormats& formats)
+      : writer_(writer), column_(column), col_(col), first_row_(first_row), formats_(formats) {}
 
   size_t longest() const { return longest_; }
 
+  void write(size_t row) {
+    if (column_.type() == ColumnType::Mixed) return cell(row, column_.mixed_cells()[row]);
+    if (column_.is_missing(row)) return missing(row);
+    switch (column_.type()) {
+      case ColumnType::Int64: return whole(row, column_.int64_values()[row]);
+      case ColumnType::Float64: return fractional(row, column_.float64_values()[row]);
+      case ColumnType::Bool: return boolean(row, column_.bool_values()[row] != 0);
+      case ColumnType::Text: return text(row, column_.text_at(row));
+      case ColumnType::DateTime: return datetime(row, column_.datetime_at(row));
+      case ColumnType::Mixed: break;
+    }
+  }
+
+ private:
   void missing(size_t row) {
     if (formats_.format_missing) writer_.blank(at(row), col_, formats_.two_decimals);
     note(kMissingNumberLength);
@@ -65,7 +80,6 @@ class CellSink {
         value);
   }
 
- private:
   uint32_t at(size_t row) const { return first_row_ + static_cast<uint32_t>(row); }
   void note(size_t length) { longest_ = std::max(longest_, length); }
   void write_number(size_t row, double value) {
@@ -74,6 +88,7 @@ class CellSink {
   }
 
   SheetWriter& writer_;
+  const Column& column_;
   uint16_t col_;
   uint32_t first_row_;
   const DataCellFormats& formats_;
@@ -82,44 +97,17 @@ class CellSink {
 
 }  // namespace
 
-size_t write_table_column(SheetWriter& writer, const Column& column, uint16_t col,
-                          uint32_t first_row, const DataCellFormats& formats) {
-  CellSink sink(writer, col, first_row, formats);
-  const size_t rows = column.size();
-  switch (column.type()) {
-    case ColumnType::Int64: {
-      const auto& values = column.int64_values();
-      for (size_t r = 0; r < rows; ++r)
-        column.is_missing(r) ? sink.missing(r) : sink.whole(r, values[r]);
-      break;
-    }
-    case ColumnType::Float64: {
-      const auto& values = column.float64_values();
-      for (size_t r = 0; r < rows; ++r)
-        column.is_missing(r) ? sink.missing(r) : sink.fractional(r, values[r]);
-      break;
-    }
-    case ColumnType::Bool: {
-      const auto& values = column.bool_values();
-      for (size_t r = 0; r < rows; ++r)
-        column.is_missing(r) ? sink.missing(r) : sink.boolean(r, values[r] != 0);
-      break;
-    }
-    case ColumnType::Text:
-      for (size_t r = 0; r < rows; ++r)
-        column.is_missing(r) ? sink.missing(r) : sink.text(r, column.text_at(r));
-      break;
-    case ColumnType::DateTime:
-      for (size_t r = 0; r < rows; ++r)
-        column.is_missing(r) ? sink.missing(r) : sink.datetime(r, column.datetime_at(r));
-      break;
-    case ColumnType::Mixed: {
-      const auto& cells = column.mixed_cells();
-      for (size_t r = 0; r < rows; ++r) sink.cell(r, cells[r]);
-      break;
-    }
-  }
-  return sink.longest();
+std::vector<size_t> write_table_rows(SheetWriter& writer, const Table& table, uint32_t first_row,
+                                     const DataCellFormats& formats) {
+  std::vector<CellSink> sinks;
+  sinks.reserve(table.column_count());
+  for (size_t c = 0; c < table.column_count(); ++c)
+    sinks.emplace_back(writer, table.column(c), static_cast<uint16_t>(c), first_row, formats);
+  for (size_t r = 0; r < table.row_count(); ++r)
+    for (CellSink& sink : sinks) sink.write(r);
+  std::vector<size_t> longest;
+  for (const CellSink& sink : sinks) longest.push_back(sink.longest());
+  return longest;
 }
 
 size_t write_column_name(SheetWriter& writer, uint32_t row, uint16_t col, const ColumnName& name,

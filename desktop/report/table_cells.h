@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/table/table.h"
 #include "desktop/report/xlsx_document.h"
@@ -20,12 +21,13 @@ struct DataCellFormats {
   bool format_missing = false;
 };
 
-// Writes one column of a table downwards from `first_row`: numbers as numbers, texts as
-// texts, date-times as dates, a missing value as an empty cell. Infinities, which a
-// workbook cannot hold as numbers, become the texts "inf" and "-inf"; date-times outside the
-// years 1900 to 9999 become ISO texts. Returns the longest text length among the cells.
-size_t write_table_column(SheetWriter& writer, const Column& column, uint16_t col,
-                          uint32_t first_row, const DataCellFormats& formats);
+// Writes the rows of a table from `first_row` on, row by row (as a streaming workbook needs),
+// its columns from A: numbers as numbers, texts as texts, date-times as dates, a missing
+// value as an empty cell. Infinities, which a workbook cannot hold as numbers, become the
+// texts "inf" and "-inf"; date-times outside the years 1900 to 9999 become ISO texts.
+// Returns the longest text length among each column's cells (0 for a table without rows).
+std::vector<size_t> write_table_rows(SheetWriter& writer, const Table& table, uint32_t first_row,
+                                     const DataCellFormats& formats);
 
 // A header cell: the column's name, or its number for a column named by one (a year).
 // Returns its text length.

@@ -23,7 +23,12 @@ std::string cell_reference(uint32_t row, uint16_t col) {
 }
 
 XlsxDocument::XlsxDocument(const std::filesystem::path& file) {
-  workbook_ = workbook_new(file.c_str());
+  // Streaming: each row goes to a temporary file once it is complete, instead of every cell
+  // of every sheet staying in memory until the workbook is saved. Rows must then be written
+  // in order, and texts are stored in their cells rather than in a shared table.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  workbook_ = workbook_new_opt(file.c_str(), &options);
   if (workbook_ == nullptr)
     throw ReportError(ReportFailure::Other, "cannot start a workbook for " + file.string());
 }
