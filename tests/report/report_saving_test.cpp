@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -109,22 +111,44 @@ TEST(ReportSaving, RefusalsByTheSystemAreToldApart) {
   }
 }
 
+// The kind of failure of a styled write, or nothing when it succeeds. Root may write
+// anywhere, so as root the write runs in a child process that has become "nobody".
+std::optional<ReportFailure> styled_write_failure(const fs::path& target) {
+  const auto attempt = [&]() -> std::optional<ReportFailure> {
+    try {
+      write_styled_report(small_storage(), target);
+      return std::nullopt;
+    } catch (const ReportError& e) {
+      return e.kind();
+    }
+  };
+  if (::geteuid() != 0) return attempt();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+    const std::optional<ReportFailure> kind = attempt();
+    ::_exit(!kind ? 0 : *kind == ReportFailure::Refused ? 1 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 9;
+  if (code == 9) throw std::runtime_error("the unprivileged child failed");
+  if (code == 0) return std::nullopt;
+  return code == 1 ? ReportFailure::Refused : ReportFailure::Other;
+}
+
 TEST(ReportSaving, AReadOnlyFolderOrFileIsRefusedAndKept) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   ScratchFolder folder;
   const fs::path target = folder.path() / "report.xlsx";
   std::ofstream(target) << "old report";
-  for (const fs::path& locked : {fs::path(target), folder.path()}) {
-    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
-    try {
-      write_styled_report(small_storage(), target);
-      ADD_FAILURE() << locked << ": no error";
-    } catch (const ReportError& e) {
-      EXPECT_EQ(e.kind(), ReportFailure::Refused) << e.what();
-    }
-    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(read_bytes(target), "old report");
-  }
+  // A folder that may not be written, then a writable folder holding a read-only file.
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(styled_write_failure(target), ReportFailure::Refused);
+  fs::permissions(folder.path(), fs::perms::all);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(styled_write_failure(target), ReportFailure::Refused);
+  EXPECT_EQ(read_bytes(target), "old report");
+  EXPECT_EQ(folder.entry_count(), 1u);
 }
 
 TEST(ReportSaving, OtherBadTargetsAreOrdinaryFailures) {
