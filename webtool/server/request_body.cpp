@@ -42,6 +42,7 @@ void RequestBody::grow_to(size_t bytes) {
 }
 
 bool RequestBody::append(const char* data, size_t size) {
+  if (size == 0) return true;  // nothing to copy, and maybe no memory yet
   if (size > limit_ - size_) return false;
   if (size_ + size > capacity_) grow_to(std::min(limit_, std::max(size_ + size, capacity_ * 2)));
   std::memcpy(data_ + size_, data, size);
