@@ -13,6 +13,7 @@ namespace trelmor::web {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kLargestOnHeap = size_t{1} << 20;
 
 size_t page_rounded(size_t bytes) {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -22,7 +23,7 @@ size_t page_rounded(size_t bytes) {
 }  // namespace
 
 RequestBody::~RequestBody() {
-  if (data_ != nullptr) munmap(data_, capacity_);
+  if (mapped_ != nullptr) munmap(mapped_, capacity_);
 }
 
 void RequestBody::reserve(size_t bytes) {
@@ -30,15 +31,25 @@ void RequestBody::reserve(size_t bytes) {
 }
 
 void RequestBody::grow_to(size_t bytes) {
-  bytes = page_rounded(bytes);
   if (bytes <= capacity_) return;
-  void* grown = data_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                 : mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
+  if (mapped_ == nullptr && bytes <= kLargestOnHeap) {
+    heap_.resize(bytes);
+    data_ = heap_.data();
+    capacity_ = bytes;
+    return;
+  }
+  bytes = page_rounded(bytes);
+  void* grown = mapped_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                   : mremap(mapped_, capacity_, bytes, MREMAP_MAYMOVE);
   if (grown == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<char*>(grown);
-  capacity_ = bytes;
   // Only a hint: without transparent huge pages the body simply gets ordinary pages.
-  if (capacity_ >= kHugePage) madvise(data_, capacity_, MADV_HUGEPAGE);
+  if (bytes >= kHugePage) madvise(grown, bytes, MADV_HUGEPAGE);
+  if (mapped_ == nullptr) {
+    if (size_ > 0) std::memcpy(grown, heap_.data(), size_);
+    heap_ = std::vector<char>();
+  }
+  mapped_ = data_ = static_cast<char*>(grown);
+  capacity_ = bytes;
 }
 
 bool RequestBody::append(const char* data, size_t size) {

@@ -2,15 +2,17 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include <httplib.h>
 
 namespace trelmor::web {
 
-// The body of one request, received piece by piece into one mapping of memory. It is sized
-// from the announced length up front, and large bodies ask for huge pages: faulting in a few
-// hundred megabytes 4 KiB at a time, and copying them on each growth of a string, cost more
-// than receiving them.
+// The body of one request, received piece by piece. It is sized from the announced length up
+// front. A large body gets a mapping of its own that asks for huge pages and grows without
+// copying: faulting in a few hundred megabytes 4 KiB at a time, and copying them on each growth
+// of a string, cost more than receiving them. Small bodies stay on the heap, where they cost no
+// system calls.
 class RequestBody {
  public:
   // The body never holds more than `limit` bytes.
@@ -30,6 +32,8 @@ class RequestBody {
  private:
   void grow_to(size_t bytes);
 
+  std::vector<char> heap_;
+  char* mapped_ = nullptr;
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
