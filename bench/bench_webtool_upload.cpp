@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
   using namespace trelmor::web;
   const char* data = std::getenv("TRELMOR_BENCH_DATA");
   const std::filesystem::path path = argc > 1 ? std::filesystem::path(argv[1])
-                                     : data != nullptr ? std::filesystem::path(data) / "sales_1m.csv"
-                                                       : std::filesystem::path();
+                                     : data != nullptr
+                                         ? std::filesystem::path(data) / "sales_1m.csv"
+                                         : std::filesystem::path();
   if (path.empty()) {
     std::fprintf(stderr, "usage: %s [FILE.csv] [RUNS] (or set TRELMOR_BENCH_DATA)\n", argv[0]);
     return 2;
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
   const std::string data_url = "data:text/csv;base64," + encode_base64(file);
   const std::string upload_body = request_body(data_url, "sales.csv");
   const std::string refused_body = request_body(data_url, "sales.txt");
-  std::printf("%s: %.1f MB file, %.1f MB request body\n", path.filename().c_str(), file.size() / 1e6,
-              upload_body.size() / 1e6);
+  std::printf("%s: %.1f MB file, %.1f MB request body\n", path.filename().c_str(),
+              file.size() / 1e6, upload_body.size() / 1e6);
 
   std::ostringstream log;
   ServerOptions options;
@@ -128,9 +129,10 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     const Exchange done = post(port, upload_body);
     const Exchange refusal = post(port, refused_body);
-    if (done.status != 200 || done.answer.find("Загружен") == std::string::npos || refusal.status != 200) {
-      std::fprintf(stderr, "upload failed: %d %s / %d %s\n", done.status, done.answer.c_str(), refusal.status,
-                   refusal.answer.c_str());
+    if (done.status != 200 || done.answer.find("Загружен") == std::string::npos ||
+        refusal.status != 200) {
+      std::fprintf(stderr, "upload failed: %d %s / %d %s\n", done.status, done.answer.c_str(),
+                   refusal.status, refusal.answer.c_str());
       std::quick_exit(1);
     }
     upload.push_back(done.wall);
@@ -149,16 +151,19 @@ int main(int argc, char** argv) {
     const Table table = read_csv_text(*bytes, "sales.csv");
     read.push_back(seconds_since(start));
 
-    std::printf("run %d: upload %.3f s (cpu %.3f s, client %.3f s), refused %.3f s; scan %.3f s, decode %.3f s, "
-                "read %.3f s (%zu rows)\n",
-                run + 1, upload.back(), upload_cpu.back(), client_cpu.back(), refused.back(), scan.back(),
-                decode.back(), read.back(), table.row_count());
+    std::printf(
+        "run %d: upload %.3f s (cpu %.3f s, client %.3f s), refused %.3f s; scan %.3f s, decode "
+        "%.3f s, "
+        "read %.3f s (%zu rows)\n",
+        run + 1, upload.back(), upload_cpu.back(), client_cpu.back(), refused.back(), scan.back(),
+        decode.back(), read.back(), table.row_count());
   }
   const double receive = median(refused) - median(scan) - median(decode);
-  std::printf("median of %d runs: upload %.3f s wall (cpu %.3f s, of which client %.3f s); "
-              "receive %.3f s, scan %.3f s, decode %.3f s, read %.3f s; upload - refused %.3f s\n",
-              runs, median(upload), median(upload_cpu), median(client_cpu), receive, median(scan), median(decode),
-              median(read), median(upload) - median(refused));
+  std::printf(
+      "median of %d runs: upload %.3f s wall (cpu %.3f s, of which client %.3f s); "
+      "receive %.3f s, scan %.3f s, decode %.3f s, read %.3f s; upload - refused %.3f s\n",
+      runs, median(upload), median(upload_cpu), median(client_cpu), receive, median(scan),
+      median(decode), median(read), median(upload) - median(refused));
   server.stop();
   serving.join();
   return 0;

@@ -130,15 +130,18 @@ TEST(HttpServer, BindingAnswersCarryOutputsOrNoUpdate) {
 TEST(HttpServer, UploadsArriveInEveryTransferForm) {
   RunningServer server;
   std::string csv = "R,V\n";
-  for (int row = 0; row < 20000; ++row) csv += "r" + std::to_string(row % 7) + "," + std::to_string(row) + "\n";
+  for (int row = 0; row < 20000; ++row)
+    csv += "r" + std::to_string(row % 7) + "," + std::to_string(row) + "\n";
   std::string escaped_url = csv_url(csv);
-  for (size_t slash = escaped_url.find('/'); slash != std::string::npos; slash = escaped_url.find('/', slash + 2))
+  for (size_t slash = escaped_url.find('/'); slash != std::string::npos;
+       slash = escaped_url.find('/', slash + 2))
     escaped_url.replace(slash, 1, "\\/");
   const std::string body = R"({"inputs": [")" + escaped_url + R"(", "t\u002ecsv"]})";
   ASSERT_NE(escaped_url.find("\\/"), std::string::npos);
 
   const auto chunked = [&body](size_t offset, httplib::DataSink& sink) {
-    if (offset < body.size()) return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
+    if (offset < body.size())
+      return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
     sink.done();
     return true;
   };
@@ -147,8 +150,9 @@ TEST(HttpServer, UploadsArriveInEveryTransferForm) {
     server.table().replace(std::make_shared<const Table>());
     httplib::Client client = server.client();
     client.set_compress(form == "compressed");
-    const auto res = form == "chunked" ? client.Post("/api/binding/update_columns", chunked, "application/json")
-                                       : client.Post("/api/binding/update_columns", body, "application/json");
+    const auto res = form == "chunked"
+                         ? client.Post("/api/binding/update_columns", chunked, "application/json")
+                         : client.Post("/api/binding/update_columns", body, "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(Json::parse(res->body)["outputs"][2], "Загружен: t.csv");
@@ -164,7 +168,8 @@ TEST(HttpServer, BodiesPastTheLimitAreRefused) {
   const std::string too_long = R"({"inputs": [true)" + std::string(1001 - 18, ' ') + "]}";
   ASSERT_EQ(fits.size(), 1000u);
   const auto chunked = [&too_long](size_t offset, httplib::DataSink& sink) {
-    if (offset < too_long.size()) return sink.write(too_long.data() + offset, std::min<size_t>(100, too_long.size() - offset));
+    if (offset < too_long.size())
+      return sink.write(too_long.data() + offset, std::min<size_t>(100, too_long.size() - offset));
     sink.done();
     return true;
   };
@@ -181,7 +186,8 @@ TEST(HttpServer, BodiesPastTheLimitAreRefused) {
   EXPECT_EQ(res->status, 413);
   httplib::Client compressed = server.client();
   compressed.set_compress(true);
-  res = compressed.Post("/api/binding/toggle_theme", R"({"inputs": [true)" + std::string(5000, ' ') + "]}", "application/json");
+  res = compressed.Post("/api/binding/toggle_theme",
+                        R"({"inputs": [true)" + std::string(5000, ' ') + "]}", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 413);
 }
@@ -203,9 +209,11 @@ TEST(HttpServer, RefusedBodiesAreReadAsTheLibraryReadsThem) {
   EXPECT_EQ(res->status, 400);
   EXPECT_EQ(res->body, "");
 
-  const std::string form = "a=" + std::string(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH - 2, 'b');
+  const std::string form =
+      "a=" + std::string(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH - 2, 'b');
   for (const auto& [path, body, origin, status] : {
-           std::tuple<std::string, std::string, std::string, int>{"/api/binding/update_columns", form, "", 415},
+           std::tuple<std::string, std::string, std::string, int>{"/api/binding/update_columns",
+                                                                  form, "", 415},
            {"/api/binding/update_columns", form + "b", "", 413},
            {"/api/binding/update_columns", form + "b", "http://evil.example", 413},
            {"/api/binding/nothing", form + "b", "", 413},

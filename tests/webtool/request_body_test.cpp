@@ -7,18 +7,22 @@
 namespace trelmor::web {
 namespace {
 
-std::string text_of(RequestBody& body) { return std::string(body.bytes().begin(), body.bytes().end()); }
+std::string text_of(RequestBody& body) {
+  return std::string(body.bytes().begin(), body.bytes().end());
+}
 
 // Pieces land in order whether the room was reserved or not, and growing past the reserved
 // room keeps what arrived before, also when a body outgrows the heap for a mapping of its own.
 TEST(RequestBody, CollectsPiecesInOrder) {
-  for (const size_t reserved : {size_t{0}, size_t{10}, size_t{5000}, size_t{1} << 20, size_t{3} << 20}) {
+  for (const size_t reserved :
+       {size_t{0}, size_t{10}, size_t{5000}, size_t{1} << 20, size_t{3} << 20}) {
     SCOPED_TRACE(reserved);
     RequestBody body(size_t{64} << 20);
     body.reserve(reserved);
     std::string expected;
     for (int piece = 0; piece < 300; ++piece) {
-      const std::string bytes(static_cast<size_t>(piece * 997 % 16384), static_cast<char>('a' + piece % 26));
+      const std::string bytes(static_cast<size_t>(piece * 997 % 16384),
+                              static_cast<char>('a' + piece % 26));
       ASSERT_TRUE(body.append(bytes.data(), bytes.size()));
       expected += bytes;
     }

@@ -10,7 +10,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // An exact-size copy, so that the sanitizers catch any read past the body's end.
-std::vector<char> body_of(std::string_view text) { return std::vector<char>(text.begin(), text.end()); }
+std::vector<char> body_of(std::string_view text) {
+  return std::vector<char>(text.begin(), text.end());
+}
 
 std::string error_of(std::string_view text) {
   try {
@@ -72,7 +74,8 @@ TEST(RequestJson, RefusesMalformedTextAtItsByte) {
 
 // A body cut off anywhere is refused.
 TEST(RequestJson, RefusesEveryTruncatedBody) {
-  const std::string text = R"({"inputs": ["data:text/csv;base64,QU\/JD\u0041", [1, {"k": null}], -2.5e1, true]})";
+  const std::string text =
+      R"({"inputs": ["data:text/csv;base64,QU\/JD\u0041", [1, {"k": null}], -2.5e1, true]})";
   ASSERT_NO_THROW(parse_request_json(text));
   for (size_t size = 0; size < text.size(); ++size) {
     std::vector<char> body = body_of(text.substr(0, size));
@@ -90,7 +93,8 @@ TEST(RequestJson, KeepsTheInputTextInTheBody) {
   };
   const Case cases[] = {
       {R"({"inputs": ["data:,QUJD", "a.csv"]})", 0, "data:,QUJD"},
-      {R"({"inputs": ["a\/b\\c\"d\n\u0041\u00e9\ud83d\ude00Ж", null]})", 0, "a/b\\c\"d\nA\u00e9\U0001F600Ж"},
+      {R"({"inputs": ["a\/b\\c\"d\n\u0041\u00e9\ud83d\ude00Ж", null]})", 0,
+       "a/b\\c\"d\nA\u00e9\U0001F600Ж"},
       {" \n{ \"inputs\" :\r\n[\t\"x\" , 1 ] } ", 0, "x"},
       {R"({"inputs": [""]})", 0, ""},
       {R"({"inputs": [null, "second"]})", 1, "second"},
@@ -118,7 +122,8 @@ TEST(RequestJson, KeepsTheInputTextInTheBody) {
       ASSERT_TRUE(parsed.kept_text);
       const std::span<char> kept = *parsed.kept_text;
       EXPECT_EQ(std::string(kept.begin(), kept.end()), *c.kept);
-      EXPECT_TRUE(kept.data() >= body.data() && kept.data() + kept.size() <= body.data() + body.size());
+      EXPECT_TRUE(kept.data() >= body.data() &&
+                  kept.data() + kept.size() <= body.data() + body.size());
       expected["inputs"][c.kept_input] = nullptr;
     } else {
       EXPECT_FALSE(parsed.kept_text);
@@ -137,9 +142,18 @@ TEST(RequestJson, FindsSpecialBytesAtEveryOffset) {
     bool valid;
   };
   const Special specials[] = {
-      {"\\\"", true}, {"\\\\", true}, {"\\u0416", true}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true},
-      {"\x7F", true}, {" ", true},    {"\x1F", false},   {"\x01", false},   {"\xFF", false},
-      {"\xC3", false}, {"\xED\xA0\x80", false},
+      {"\\\"", true},
+      {"\\\\", true},
+      {"\\u0416", true},
+      {"\xC3\xA9", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\x7F", true},
+      {" ", true},
+      {"\x1F", false},
+      {"\x01", false},
+      {"\xFF", false},
+      {"\xC3", false},
+      {"\xED\xA0\x80", false},
   };
   for (const Special& special : specials) {
     for (size_t offset = 0; offset < 20; ++offset) {
@@ -156,7 +170,8 @@ TEST(RequestJson, FindsSpecialBytesAtEveryOffset) {
         const Json reference = Json::parse(text)["inputs"][0];
         if (kept) {
           ASSERT_TRUE(parsed.kept_text);
-          EXPECT_EQ(std::string(parsed.kept_text->begin(), parsed.kept_text->end()), reference.get<std::string>());
+          EXPECT_EQ(std::string(parsed.kept_text->begin(), parsed.kept_text->end()),
+                    reference.get<std::string>());
         } else {
           EXPECT_EQ(parsed.document["inputs"][0], reference);
         }

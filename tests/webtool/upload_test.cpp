@@ -55,7 +55,9 @@ TEST(Base64, RoundTripsEveryLength) {
 TEST(Base64, DecodesInPlaceFromTheStart) {
   std::string text = "0J/RgEFC";
   EXPECT_EQ(decode_base64_in_place(text), 6u);
-  EXPECT_EQ(text.substr(0, 6), "\xD0\x9F\xD1\x80" "AB");
+  EXPECT_EQ(text.substr(0, 6),
+            "\xD0\x9F\xD1\x80"
+            "AB");
   std::string bad = "QUJD!UJD";
   EXPECT_EQ(decode_base64_in_place(bad), std::nullopt);
 }
@@ -68,8 +70,8 @@ TEST(Base64, LongTextsAreCheckedThroughout) {
   const std::string text = encode_base64(bytes);
   ASSERT_EQ(text.size(), 133332u);  // 33333 quads: 8 full blocks of 4096 and a short one
   EXPECT_EQ(decode_base64(text), bytes);
-  for (const size_t pos : {size_t{0}, size_t{5}, size_t{16383}, size_t{16384}, size_t{16387}, size_t{131071},
-                           size_t{131072}, text.size() - 2}) {
+  for (const size_t pos : {size_t{0}, size_t{5}, size_t{16383}, size_t{16384}, size_t{16387},
+                           size_t{131071}, size_t{131072}, text.size() - 2}) {
     for (const char bad : {'!', '=', ' ', '\n', '-', '_', '\x80', '\xFF', '\0'}) {
       std::string broken = text;
       broken[pos] = bad;

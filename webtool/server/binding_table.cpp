@@ -52,7 +52,8 @@ BindingAnswer run_update_columns(const std::vector<Json>& inputs, BindingContext
     copied_contents = optional_text(inputs[0], "upload-data contents");
     if (copied_contents) contents = std::span<char>(*copied_contents);
   }
-  const std::optional<UploadOutcome> outcome = update_columns_in_place(contents, filename, context.table, context.log);
+  const std::optional<UploadOutcome> outcome =
+      update_columns_in_place(contents, filename, context.table, context.log);
   if (!outcome) return std::nullopt;
   Json options = option_list(outcome->columns);
   return std::vector<Json>{options, options, outcome->status};

@@ -70,7 +70,8 @@ struct WebServer::Impl {
 
   // The binding requests. The body is read here rather than by the library, so that an upload
   // of hundreds of megabytes lands once in memory sized for it and its data URL is never copied.
-  void handle_binding(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  void handle_binding(const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader& reader) {
     const std::string name = req.matches[1].str();
     const Binding* binding = find_binding(name);
     std::optional<std::pair<int, std::string>> refusal;
@@ -135,9 +136,8 @@ struct WebServer::Impl {
       send_asset(*asset, res);
     });
     server.Post("/api/binding/([^/]*)",
-                [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                  handle_binding(req, res, reader);
-                });
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { handle_binding(req, res, reader); });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
       std::string message = "internal error";
       try {

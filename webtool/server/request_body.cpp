@@ -39,7 +39,8 @@ void RequestBody::grow_to(size_t bytes) {
     return;
   }
   bytes = page_rounded(bytes);
-  void* grown = mapped_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+  void* grown = mapped_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                                    : mremap(mapped_, capacity_, bytes, MREMAP_MAYMOVE);
   if (grown == MAP_FAILED) throw std::bad_alloc();
   // Only a hint: without transparent huge pages the body simply gets ordinary pages.
@@ -61,7 +62,8 @@ bool RequestBody::append(const char* data, size_t size) {
   return true;
 }
 
-BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader, RequestBody& body) {
+BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader,
+                         RequestBody& body) {
   // A compressed or chunked body may grow past its announced length; append() then grows.
   body.reserve(req.get_header_value<uint64_t>("Content-Length"));
   bool too_large = false;
@@ -73,11 +75,15 @@ BodyReading receive_body(const httplib::Request& req, const httplib::ContentRead
   return read ? BodyReading::Complete : BodyReading::Failed;
 }
 
-bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader, httplib::Response& res) {
+bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader,
+                  httplib::Response& res) {
   if (req.is_multipart_form_data()) {
     size_t parts = 0;
-    return reader([&parts](const httplib::MultipartFormData&) { return parts++ != CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT; },
-                  [](const char*, size_t) { return true; });
+    return reader(
+        [&parts](const httplib::MultipartFormData&) {
+          return parts++ != CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT;
+        },
+        [](const char*, size_t) { return true; });
   }
   size_t size = 0;
   if (!reader([&size](const char*, size_t piece) {

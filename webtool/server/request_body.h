@@ -44,12 +44,14 @@ enum class BodyReading { Complete, Failed, TooLarge };
 
 // Reads the body of `req` through the library's `reader`. Failed: the library found it
 // malformed or cut off, and has set the response status.
-BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader, RequestBody& body);
+BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader,
+                         RequestBody& body);
 
 // Reads the body of a request that is refused whatever it holds, keeping none of it, with the
 // same outcome as the library's reading of a body for a plain handler: false when that reading
 // fails (a malformed or cut-off body, more than the library's number of multipart parts, a form
 // body longer than its form limit), with the response status set as the library sets it.
-bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader, httplib::Response& res);
+bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader,
+                  httplib::Response& res);
 
 }  // namespace trelmor::web

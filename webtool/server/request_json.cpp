@@ -22,12 +22,14 @@ constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 bool ends_plain_run(uint64_t word) {
   const auto has_zero_byte = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
   const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
-  return (has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) | below_space) != 0;
+  return (has_zero_byte(word ^ (kOnes * '"')) | has_zero_byte(word ^ (kOnes * '\\')) |
+          below_space) != 0;
 }
 
 class Parser {
  public:
-  Parser(std::span<char> text, std::optional<size_t> kept_input) : text_(text), kept_input_(kept_input) {}
+  Parser(std::span<char> text, std::optional<size_t> kept_input)
+      : text_(text), kept_input_(kept_input) {}
 
   RequestJsonInPlace document() {
     Json value = parse_value(0);
@@ -77,7 +79,8 @@ class Parser {
   }
 
   bool literal(std::string_view word) {
-    if (std::string_view(text_.data() + pos_, text_.size() - pos_).substr(0, word.size()) != word) return false;
+    if (std::string_view(text_.data() + pos_, text_.size() - pos_).substr(0, word.size()) != word)
+      return false;
     pos_ += word.size();
     return true;
   }
@@ -186,7 +189,9 @@ class Parser {
     return (seen & kHighBits) != 0;
   }
 
-  static std::string as_string(std::span<const char> text) { return std::string(text.data(), text.size()); }
+  static std::string as_string(std::span<const char> text) {
+    return std::string(text.data(), text.size());
+  }
 
   // The text of the string at pos_, unescaped within the body; it starts where the string's
   // characters start and is never longer than they are.
@@ -198,7 +203,8 @@ class Parser {
       const size_t run_start = pos_;
       const bool beyond_ascii = skip_plain_run();
       const std::string_view run(text_.data() + run_start, pos_ - run_start);
-      if (beyond_ascii && find_invalid_utf8(run) != std::string_view::npos) fail("text is not valid UTF-8");
+      if (beyond_ascii && find_invalid_utf8(run) != std::string_view::npos)
+        fail("text is not valid UTF-8");
       if (out != run_start) std::memmove(text_.data() + out, run.data(), run.size());
       out += run.size();
       if (pos_ >= text_.size()) fail("unterminated text");
@@ -246,7 +252,8 @@ nlohmann::ordered_json parse_request_json(std::string_view text) {
   return Parser(copy, std::nullopt).document().document;
 }
 
-RequestJsonInPlace parse_request_json_in_place(std::span<char> body, std::optional<size_t> kept_input) {
+RequestJsonInPlace parse_request_json_in_place(std::span<char> body,
+                                               std::optional<size_t> kept_input) {
   return Parser(body, kept_input).document();
 }
 

@@ -31,6 +31,7 @@ struct RequestJsonInPlace {
 // When the document is an object whose "inputs" list holds a text at position `kept_input`,
 // that text is not copied into the document but left in the body (RequestJsonInPlace): an
 // upload's data URL of hundreds of megabytes is then only scanned once.
-RequestJsonInPlace parse_request_json_in_place(std::span<char> body, std::optional<size_t> kept_input);
+RequestJsonInPlace parse_request_json_in_place(std::span<char> body,
+                                               std::optional<size_t> kept_input);
 
 }  // namespace trelmor::web
