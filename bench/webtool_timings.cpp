@@ -1,7 +1,7 @@
 // Timings of the web tool: `webtool_timings BIG.csv SMALL.csv`.
 //   1. update_graph with three levels on BIG (its table read once, outside the timing);
-//   2. BIG uploaded through the HTTP endpoint (base64 data URL in JSON);
-//   3. 200 parallel chart requests on SMALL over HTTP.
+//   2. 200 parallel chart requests on SMALL over HTTP.
+// The upload through the HTTP endpoint has its own program, bench_webtool_upload.
 #include <httplib.h>
 
 #include <atomic>
@@ -17,7 +17,6 @@
 #include "webtool/hierarchy/update_graph.h"
 #include "webtool/server/binding_table.h"
 #include "webtool/server/http_server.h"
-#include "webtool/server/request_json.h"
 #include "webtool/upload/base64.h"
 
 using namespace trelmor;
@@ -71,25 +70,6 @@ int main(int argc, char** argv) {
     client.set_read_timeout(120, 0);
     return client.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(), "application/json");
   };
-
-  {
-    auto start = Clock::now();
-    const Table table = read_csv_text(big, "big.csv");
-    std::cout << "read_csv_text alone: " << ms_since(start) << " ms\n";
-    // The body as the page sends it; built by hand, since serialising it is the client's cost.
-    const std::string body =
-        R"({"inputs": ["data:text/csv;base64,)" + encode_base64(big) + R"(", "big.csv"]})";
-    start = Clock::now();
-    const Json parsed = parse_request_json(body);
-    std::cout << "request body parse alone: " << ms_since(start) << " ms\n";
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(120, 0);
-    start = Clock::now();
-    const auto res = client.Post("/api/binding/update_columns", body, "application/json");
-    std::cout << "upload of " << big.size() / 1e6 << " MB CSV (" << body.size() / 1e6
-              << " MB request) through HTTP: " << ms_since(start) << " ms, status "
-              << (res ? res->status : -1) << "\n";
-  }
 
   post("update_columns", Json::array({"data:text/csv;base64," + encode_base64(small), "small.csv"}));
   std::atomic<int> failures{0};

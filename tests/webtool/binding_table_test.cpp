@@ -29,6 +29,8 @@ TEST_F(BindingTable, ListsTheFourBindingsWithTheirShapes) {
     EXPECT_EQ(binding_table()[i].name, std::get<0>(expected[i]));
     EXPECT_EQ(binding_table()[i].input_count, std::get<1>(expected[i]));
     EXPECT_EQ(binding_table()[i].output_count, std::get<2>(expected[i]));
+    // Only the upload's data URL may be left in the request body.
+    EXPECT_EQ(binding_table()[i].long_text_input, i == 2 ? std::optional<size_t>(0) : std::nullopt);
   }
   EXPECT_EQ(find_binding("update_everything"), nullptr);
 }
@@ -46,6 +48,18 @@ TEST_F(BindingTable, UploadThenChartThroughJson) {
   ASSERT_EQ(chart->size(), 1u);
   EXPECT_EQ((*chart)[0]["data"][0]["labels"], Json::parse(R"(["x", "y"])"));
   EXPECT_EQ((*chart)[0]["layout"]["paper_bgcolor"], "white");
+}
+
+// The server hands a data URL left in the request body over in the context, with null in
+// its place among the inputs; the file name is still checked.
+TEST_F(BindingTable, UploadReadsTheDataUrlLeftInTheBody) {
+  std::string url = "data:text/csv;base64," + encode_base64("R,V\nx,1\n");
+  context.long_text = std::span<char>(url);
+  const BindingAnswer uploaded = run("update_columns", {Json(), "t.csv"});
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ((*uploaded)[2], "Загружен: t.csv");
+  EXPECT_EQ(table.get()->row_count(), 1u);
+  EXPECT_THROW(run("update_columns", {Json(), 3}), BindingInputError);
 }
 
 TEST_F(BindingTable, InputsOfTheWrongKindAreRefused) {

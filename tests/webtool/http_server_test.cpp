@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "server_fixture.h"
 #include "webtool/page/embedded_assets.h"
 #include "webtool/upload/base64.h"
@@ -120,6 +123,136 @@ TEST(HttpServer, BindingAnswersCarryOutputsOrNoUpdate) {
   const auto failed = server.call("update_columns", Json::array({csv_url("\xff,\n"), "bad.csv"}));
   ASSERT_TRUE(failed);
   EXPECT_TRUE(server.log().starts_with("Ошибка загрузки файла: "));
+}
+
+// The upload's data URL arrives whole however the body travels: with its length announced,
+// in chunks, or compressed (its length then grows past the announced one), escapes included.
+TEST(HttpServer, UploadsArriveInEveryTransferForm) {
+  RunningServer server;
+  std::string csv = "R,V\n";
+  for (int row = 0; row < 20000; ++row)
+    csv += "r" + std::to_string(row % 7) + "," + std::to_string(row) + "\n";
+  std::string escaped_url = csv_url(csv);
+  for (size_t slash = escaped_url.find('/'); slash != std::string::npos;
+       slash = escaped_url.find('/', slash + 2))
+    escaped_url.replace(slash, 1, "\\/");
+  const std::string body = R"({"inputs": [")" + escaped_url + R"(", "t\u002ecsv"]})";
+  ASSERT_NE(escaped_url.find("\\/"), std::string::npos);
+
+  const auto chunked = [&body](size_t offset, httplib::DataSink& sink) {
+    if (offset < body.size())
+      return sink.write(body.data() + offset, std::min<size_t>(1000, body.size() - offset));
+    sink.done();
+    return true;
+  };
+  for (const std::string form : {"length", "chunked", "compressed"}) {
+    SCOPED_TRACE(form);
+    server.table().replace(std::make_shared<const Table>());
+    httplib::Client client = server.client();
+    client.set_compress(form == "compressed");
+    const auto res = form == "chunked"
+                         ? client.Post("/api/binding/update_columns", chunked, "application/json")
+                         : client.Post("/api/binding/update_columns", body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(Json::parse(res->body)["outputs"][2], "Загружен: t.csv");
+    EXPECT_EQ(server.table().get()->row_count(), 20000u);
+  }
+}
+
+// A body past the server's limit is refused with 413 before it is parsed, whether its length is
+// announced, it comes in chunks, or it only grows past the limit once decompressed.
+TEST(HttpServer, BodiesPastTheLimitAreRefused) {
+  RunningServer server(1000);
+  const std::string fits = R"({"inputs": [true)" + std::string(1000 - 18, ' ') + "]}";
+  const std::string too_long = R"({"inputs": [true)" + std::string(1001 - 18, ' ') + "]}";
+  ASSERT_EQ(fits.size(), 1000u);
+  const auto chunked = [&too_long](size_t offset, httplib::DataSink& sink) {
+    if (offset < too_long.size())
+      return sink.write(too_long.data() + offset, std::min<size_t>(100, too_long.size() - offset));
+    sink.done();
+    return true;
+  };
+  httplib::Client client = server.client();
+  auto res = client.Post("/api/binding/toggle_theme", fits, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  res = client.Post("/api/binding/toggle_theme", too_long, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  httplib::Client chunks = server.client();
+  res = chunks.Post("/api/binding/toggle_theme", chunked, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  httplib::Client compressed = server.client();
+  compressed.set_compress(true);
+  res = compressed.Post("/api/binding/toggle_theme",
+                        R"({"inputs": [true)" + std::string(5000, ' ') + "]}", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+}
+
+// Refused requests have their bodies read as the library reads any body: a long form body and
+// a multipart body of too many parts fail that reading, with its status and no error text.
+TEST(HttpServer, RefusedBodiesAreReadAsTheLibraryReadsThem) {
+  RunningServer server;
+  httplib::MultipartFormDataItems parts;
+  for (int i = 0; i < CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT; ++i)
+    parts.push_back({"part" + std::to_string(i), "v", "", ""});
+  httplib::Client client = server.client();
+  auto res = client.Post("/api/binding/update_columns", parts);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 415);
+  parts.push_back({"one_more", "v", "", ""});
+  res = client.Post("/api/binding/update_columns", parts);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(res->body, "");
+
+  const std::string form =
+      "a=" + std::string(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH - 2, 'b');
+  for (const auto& [path, body, origin, status] : {
+           std::tuple<std::string, std::string, std::string, int>{"/api/binding/update_columns",
+                                                                  form, "", 415},
+           {"/api/binding/update_columns", form + "b", "", 413},
+           {"/api/binding/update_columns", form + "b", "http://evil.example", 413},
+           {"/api/binding/nothing", form + "b", "", 413},
+       }) {
+    httplib::Headers headers;
+    if (!origin.empty()) headers.emplace("Origin", origin);
+    res = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, status) << path << " " << body.size();
+  }
+}
+
+// A refused request's body is read to its end, so the next request on the same connection
+// is understood.
+TEST(HttpServer, ConnectionsStayUsableAfterRefusals) {
+  RunningServer server;
+  httplib::Client client = server.client();
+  client.set_keep_alive(true);
+  const std::string padded = R"({"inputs": [null, null]})" + std::string(20000, ' ');
+  struct Case {
+    std::string path, content_type;
+    httplib::Headers headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"/api/binding/update_columns", "text/plain", {}, 415},
+      {"/api/binding/update_columns", "application/json", {{"Origin", "http://evil.example"}}, 403},
+      {"/api/binding/nothing", "application/json", {}, 400},
+      {"/api/binding/toggle_theme", "application/json", {}, 400},
+  };
+  for (const Case& c : cases) {
+    auto res = client.Post(c.path.c_str(), c.headers, padded, c.content_type.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.path;
+    res = client.Post("/api/binding/toggle_theme", R"({"inputs": [true]})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << "after " << c.path;
+    EXPECT_EQ(res->body, R"({"outputs":["dark"]})");
+  }
 }
 
 TEST(HttpServer, SecondServerOnATakenPortFailsWithTheReason) {

@@ -15,7 +15,8 @@ namespace trelmor::web::testing_support {
 
 class RunningServer {
  public:
-  RunningServer() : server_(options()) {
+  explicit RunningServer(size_t max_request_bytes = ServerOptions().max_request_bytes)
+      : server_(options(max_request_bytes)) {
     port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.listen(); });
     server_.wait_until_listening();
@@ -43,9 +44,10 @@ class RunningServer {
   }
 
  private:
-  ServerOptions options() {
+  ServerOptions options(size_t max_request_bytes) {
     ServerOptions o;
     o.log = &log_;
+    o.max_request_bytes = max_request_bytes;
     return o;
   }
 

@@ -52,6 +52,44 @@ TEST(Base64, RoundTripsEveryLength) {
   }
 }
 
+TEST(Base64, DecodesInPlaceFromTheStart) {
+  std::string text = "0J/RgEFC";
+  EXPECT_EQ(decode_base64_in_place(text), 6u);
+  EXPECT_EQ(text.substr(0, 6),
+            "\xD0\x9F\xD1\x80"
+            "AB");
+  std::string bad = "QUJD!UJD";
+  EXPECT_EQ(decode_base64_in_place(bad), std::nullopt);
+}
+
+// A long text is decoded in blocks and checked once per block: a character outside the
+// alphabet is caught wherever it falls, at either side of a block's end too.
+TEST(Base64, LongTextsAreCheckedThroughout) {
+  std::string bytes;
+  for (int i = 0; i < 99999; ++i) bytes.push_back(static_cast<char>((i * 7919) >> 3));
+  const std::string text = encode_base64(bytes);
+  ASSERT_EQ(text.size(), 133332u);  // 33333 quads: 8 full blocks of 4096 and a short one
+  EXPECT_EQ(decode_base64(text), bytes);
+  for (const size_t pos : {size_t{0}, size_t{5}, size_t{16383}, size_t{16384}, size_t{16387},
+                           size_t{131071}, size_t{131072}, text.size() - 2}) {
+    for (const char bad : {'!', '=', ' ', '\n', '-', '_', '\x80', '\xFF', '\0'}) {
+      std::string broken = text;
+      broken[pos] = bad;
+      EXPECT_EQ(decode_base64(broken), std::nullopt) << pos << " " << int(bad);
+    }
+  }
+}
+
+TEST(DataUrl, DecodesInPlaceAfterTheComma) {
+  std::string contents = "data:text/csv;base64,QUJD";
+  const std::optional<std::string_view> bytes = data_url_bytes_in_place(contents);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, "ABC");
+  EXPECT_EQ(bytes->data(), contents.data() + 21);
+  for (std::string bad : {"QUJD", "data:,QUJD,", "a,QU,D", ",QUJD,QUJD", "data:,QUJD="})
+    EXPECT_EQ(data_url_bytes_in_place(bad), std::nullopt) << bad;
+}
+
 TEST(DataUrl, NeedsExactlyOneComma) {
   EXPECT_EQ(data_url_bytes("data:text/csv;base64,QUJD"), "ABC");
   EXPECT_EQ(data_url_bytes(",QUJD"), "ABC");  // the header is not looked at

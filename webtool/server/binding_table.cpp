@@ -44,9 +44,16 @@ BindingAnswer run_update_app_theme(const std::vector<Json>& inputs, BindingConte
 }
 
 BindingAnswer run_update_columns(const std::vector<Json>& inputs, BindingContext& context) {
+  // The file name is checked first: a request with both inputs wrong names the file name.
+  const std::optional<std::string> filename = optional_text(inputs[1], "upload-data filename");
+  std::optional<std::string> copied_contents;
+  std::optional<std::span<char>> contents = context.long_text;
+  if (!contents) {
+    copied_contents = optional_text(inputs[0], "upload-data contents");
+    if (copied_contents) contents = std::span<char>(*copied_contents);
+  }
   const std::optional<UploadOutcome> outcome =
-      update_columns(optional_text(inputs[0], "upload-data contents"),
-                     optional_text(inputs[1], "upload-data filename"), context.table, context.log);
+      update_columns_in_place(contents, filename, context.table, context.log);
   if (!outcome) return std::nullopt;
   Json options = option_list(outcome->columns);
   return std::vector<Json>{options, options, outcome->status};
@@ -69,7 +76,7 @@ const std::vector<Binding>& binding_table() {
   static const std::vector<Binding> table = {
       {"toggle_theme", 1, 1, run_toggle_theme},
       {"update_app_theme", 1, 16, run_update_app_theme},
-      {"update_columns", 2, 3, run_update_columns},
+      {"update_columns", 2, 3, run_update_columns, 0},
       {"update_graph", 6, 1, run_update_graph},
   };
   return table;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class BindingInputError : public std::runtime_error {
 struct BindingContext {
   CurrentTable& table;
   std::ostream& log;
+  // The binding's long text input (Binding::long_text_input) when the server left it in the
+  // request body, already unescaped; `inputs` then holds null in its place. The binding may
+  // overwrite it.
+  std::optional<std::span<char>> long_text = std::nullopt;
 };
 
 // No value: "no update", the page changes nothing.
@@ -38,6 +43,9 @@ struct Binding {
   size_t input_count;
   size_t output_count;
   std::function<BindingAnswer(const std::vector<Json>& inputs, BindingContext& context)> run;
+  // An input that may be a text of hundreds of megabytes (an upload's data URL), which the
+  // server then hands over in BindingContext::long_text instead of copying it.
+  std::optional<size_t> long_text_input = std::nullopt;
 };
 
 // The four bindings of the page: toggle_theme, update_app_theme, update_columns, update_graph.

@@ -5,13 +5,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <httplib.h>
 
 #include "webtool/page/embedded_assets.h"
 #include "webtool/server/binding_table.h"
+#include "webtool/server/request_body.h"
 #include "webtool/server/request_guard.h"
 #include "webtool/server/request_json.h"
 
@@ -65,32 +68,49 @@ struct WebServer::Impl {
   std::atomic<int> port{0};
   socket_t socket = INVALID_SOCKET;
 
-  void handle_binding(const httplib::Request& req, httplib::Response& res) {
+  // The binding requests. The body is read here rather than by the library, so that an upload
+  // of hundreds of megabytes lands once in memory sized for it and its data URL is never copied.
+  void handle_binding(const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader& reader) {
+    const std::string name = req.matches[1].str();
+    const Binding* binding = find_binding(name);
+    std::optional<std::pair<int, std::string>> refusal;
     const std::string host = req.get_header_value("Host");
     if (req.has_header("Origin") && !origin_allowed(req.get_header_value("Origin"), host))
-      return send_error(res, 403, "foreign origin");
-    if (!is_json_content_type(req.get_header_value("Content-Type")))
-      return send_error(res, 415, "the body must be application/json");
+      refusal = {403, "foreign origin"};
+    else if (!is_json_content_type(req.get_header_value("Content-Type")))
+      refusal = {415, "the body must be application/json"};
+    else if (binding == nullptr)
+      refusal = {400, "unknown binding: " + name};
+    if (refusal) {
+      // Read to its end all the same: the connection may carry a next request.
+      if (discard_body(req, reader, res)) send_error(res, refusal->first, refusal->second);
+      return;
+    }
 
-    const Binding* binding = find_binding(req.matches[1].str());
-    if (binding == nullptr) return send_error(res, 400, "unknown binding: " + req.matches[1].str());
-
-    Json body;
+    RequestBody body(options.max_request_bytes);
+    switch (receive_body(req, reader, body)) {
+      case BodyReading::Complete: break;
+      case BodyReading::Failed: return;
+      case BodyReading::TooLarge: res.status = 413; return;
+    }
+    RequestJsonInPlace request;
     try {
-      body = parse_request_json(req.body);
+      request = parse_request_json_in_place(body.bytes(), binding->long_text_input);
     } catch (const RequestJsonError& e) {
       return send_error(res, 400, std::string("malformed JSON: ") + e.what());
     }
-    if (!body.is_object() || !body.contains("inputs") || !body["inputs"].is_array())
+    Json& document = request.document;
+    if (!document.is_object() || !document.contains("inputs") || !document["inputs"].is_array())
       return send_error(res, 400, "the body must be an object with an \"inputs\" list");
-    std::vector<Json> inputs = std::move(body["inputs"]).get<std::vector<Json>>();
+    const std::vector<Json> inputs = std::move(document["inputs"].get_ref<Json::array_t&>());
     if (inputs.size() != binding->input_count)
       return send_error(res, 400, std::string(binding->name) + " takes " +
                                       std::to_string(binding->input_count) + " inputs, not " +
                                       std::to_string(inputs.size()));
     BindingAnswer answer;
     try {
-      BindingContext context{table, *options.log};
+      BindingContext context{table, *options.log, request.kept_text};
       answer = binding->run(inputs, context);
     } catch (const BindingInputError& e) {
       return send_error(res, 400, e.what());
@@ -115,9 +135,9 @@ struct WebServer::Impl {
       if (asset == nullptr) return send_error(res, 404, "not found");
       send_asset(*asset, res);
     });
-    server.Post("/api/binding/([^/]*)", [this](const httplib::Request& req, httplib::Response& res) {
-      handle_binding(req, res);
-    });
+    server.Post("/api/binding/([^/]*)",
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { handle_binding(req, res, reader); });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
       std::string message = "internal error";
       try {

@@ -16,6 +16,7 @@ struct ServerOptions {
   std::function<void(const std::string& url)> open_browser;
   // Where the bindings write their lines (standard output in the program).
   std::ostream* log = &std::cout;
+  // The largest request body, counted after any decompression (a larger one gets 413).
   // Uploads of hundreds of megabytes travel as base64 in one request.
   size_t max_request_bytes = size_t{1} << 30;
 };

@@ -1,5 +1,6 @@
 #include "webtool/upload/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -8,51 +9,72 @@ namespace trelmor::web {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr uint8_t kInvalid = 0xFF;
+constexpr uint32_t kInvalid = 0xFF000000;
 
-constexpr std::array<uint8_t, 256> make_decode_table() {
-  std::array<uint8_t, 256> table{};
+// The 6 bits of a character already shifted to their place among the 24 bits of a quad, so
+// a quad decodes with four look-ups and three ORs; any character outside the alphabet sets
+// bits above the 24 and is caught once per block of quads instead of one test per character.
+constexpr std::array<uint32_t, 256> make_decode_table(int shift) {
+  std::array<uint32_t, 256> table{};
   for (auto& entry : table) entry = kInvalid;
-  for (uint8_t i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = i;
+  for (uint32_t i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = i << shift;
   return table;
 }
 
-constexpr std::array<uint8_t, 256> kDecode = make_decode_table();
+constexpr std::array<uint32_t, 256> kFirst = make_decode_table(18);
+constexpr std::array<uint32_t, 256> kSecond = make_decode_table(12);
+constexpr std::array<uint32_t, 256> kThird = make_decode_table(6);
+constexpr std::array<uint32_t, 256> kFourth = make_decode_table(0);
+
+uint32_t quad_bits(const char* quad) {
+  return kFirst[static_cast<uint8_t>(quad[0])] | kSecond[static_cast<uint8_t>(quad[1])] |
+         kThird[static_cast<uint8_t>(quad[2])] | kFourth[static_cast<uint8_t>(quad[3])];
+}
 
 }  // namespace
 
-std::optional<std::string> decode_base64(std::string_view text) {
+std::optional<size_t> decode_base64_in_place(std::span<char> text) {
   if (text.size() % 4 != 0) return std::nullopt;
   size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
 
-  std::string bytes(text.size() / 4 * 3 - padding, '\0');
+  char* const data = text.data();
   const size_t full_quads = (text.size() - padding) / 4;
+  constexpr size_t kBlock = 4096;
   size_t out = 0;
-  for (size_t q = 0; q < full_quads; ++q) {
-    const char* quad = text.data() + q * 4;
-    const uint8_t a = kDecode[static_cast<uint8_t>(quad[0])];
-    const uint8_t b = kDecode[static_cast<uint8_t>(quad[1])];
-    const uint8_t c = kDecode[static_cast<uint8_t>(quad[2])];
-    const uint8_t d = kDecode[static_cast<uint8_t>(quad[3])];
-    if (a == kInvalid || b == kInvalid || c == kInvalid || d == kInvalid)
-      return std::nullopt;
-    const uint32_t n = (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | d;
-    bytes[out++] = static_cast<char>(n >> 16);
-    bytes[out++] = static_cast<char>((n >> 8) & 0xFF);
-    bytes[out++] = static_cast<char>(n & 0xFF);
+  for (size_t block = 0; block < full_quads; block += kBlock) {
+    const size_t end = std::min(full_quads, block + kBlock);
+    uint32_t seen = 0;
+    for (size_t q = block; q < end; ++q) {
+      const uint32_t n = quad_bits(data + q * 4);
+      seen |= n;
+      data[out] = static_cast<char>(n >> 16);
+      data[out + 1] = static_cast<char>(n >> 8);
+      data[out + 2] = static_cast<char>(n);
+      out += 3;
+    }
+    if ((seen & kInvalid) != 0) return std::nullopt;
   }
   if (padding > 0) {
-    const char* quad = text.data() + full_quads * 4;
-    const uint8_t a = kDecode[static_cast<uint8_t>(quad[0])];
-    const uint8_t b = kDecode[static_cast<uint8_t>(quad[1])];
-    const uint8_t c = padding == 1 ? kDecode[static_cast<uint8_t>(quad[2])] : 0;
-    if (a == kInvalid || b == kInvalid || c == kInvalid) return std::nullopt;
+    const char* quad = data + full_quads * 4;
+    const uint32_t a = kFirst[static_cast<uint8_t>(quad[0])];
+    const uint32_t b = kSecond[static_cast<uint8_t>(quad[1])];
+    const uint32_t c = padding == 1 ? kThird[static_cast<uint8_t>(quad[2])] : 0;
+    const uint32_t n = a | b | c;
+    if ((n & kInvalid) != 0) return std::nullopt;
     // Bits left over by the padding must be zero: "QR==" is not a spelling of "A".
-    if (padding == 2 ? (b & 0x0F) != 0 : (c & 0x03) != 0) return std::nullopt;
-    bytes[out++] = static_cast<char>((a << 2) | (b >> 4));
-    if (padding == 1) bytes[out++] = static_cast<char>(((b & 0x0F) << 4) | (c >> 2));
+    if ((n & (padding == 2 ? 0xFFFF : 0xFF)) != 0) return std::nullopt;
+    data[out++] = static_cast<char>(n >> 16);
+    if (padding == 1) data[out++] = static_cast<char>(n >> 8);
   }
+  return out;
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::string bytes(text);
+  const std::optional<size_t> size = decode_base64_in_place(bytes);
+  if (!size) return std::nullopt;
+  bytes.resize(*size);
   return bytes;
 }
 

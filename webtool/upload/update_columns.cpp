@@ -22,11 +22,11 @@ UploadReader reader_for(std::string_view name) {
 
 }  // namespace
 
-std::optional<UploadOutcome> update_columns(const std::optional<std::string>& contents,
-                                            const std::optional<std::string>& filename,
-                                            CurrentTable& current, std::ostream& log) {
+std::optional<UploadOutcome> update_columns_in_place(std::optional<std::span<char>> contents,
+                                                     const std::optional<std::string>& filename,
+                                                     CurrentTable& current, std::ostream& log) {
   if (!contents) return std::nullopt;
-  const std::optional<std::string> bytes = data_url_bytes(*contents);
+  const std::optional<std::string_view> bytes = data_url_bytes_in_place(*contents);
   if (!bytes) return std::nullopt;
 
   const std::string name = filename.value_or(std::string());
@@ -46,6 +46,14 @@ std::optional<UploadOutcome> update_columns(const std::optional<std::string>& co
     log << ("Ошибка загрузки файла: " + std::string(e.what()) + "\n") << std::flush;
     return UploadOutcome{{}, "Ошибка загрузки файла: " + name + ". " + e.what()};
   }
+}
+
+std::optional<UploadOutcome> update_columns(const std::optional<std::string>& contents,
+                                            const std::optional<std::string>& filename,
+                                            CurrentTable& current, std::ostream& log) {
+  if (!contents) return std::nullopt;
+  std::string copy = *contents;
+  return update_columns_in_place(std::span<char>(copy), filename, current, log);
 }
 
 }  // namespace trelmor::web

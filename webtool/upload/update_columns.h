@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,11 @@ struct UploadOutcome {
 std::optional<UploadOutcome> update_columns(const std::optional<std::string>& contents,
                                             const std::optional<std::string>& filename,
                                             CurrentTable& current, std::ostream& log);
+
+// The same upload with the contents decoded where they lie (a data URL of hundreds of
+// megabytes is then never copied); `contents` is overwritten.
+std::optional<UploadOutcome> update_columns_in_place(std::optional<std::span<char>> contents,
+                                                     const std::optional<std::string>& filename,
+                                                     CurrentTable& current, std::ostream& log);
 
 }  // namespace trelmor::web

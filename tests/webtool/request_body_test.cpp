@@ -1,0 +1,49 @@
+#include "webtool/server/request_body.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace trelmor::web {
+namespace {
+
+std::string text_of(RequestBody& body) {
+  return std::string(body.bytes().begin(), body.bytes().end());
+}
+
+// Pieces land in order whether the room was reserved or not, and growing past the reserved
+// room keeps what arrived before, also when a body outgrows the heap for a mapping of its own.
+TEST(RequestBody, CollectsPiecesInOrder) {
+  for (const size_t reserved :
+       {size_t{0}, size_t{10}, size_t{5000}, size_t{1} << 20, size_t{3} << 20}) {
+    SCOPED_TRACE(reserved);
+    RequestBody body(size_t{64} << 20);
+    body.reserve(reserved);
+    std::string expected;
+    for (int piece = 0; piece < 300; ++piece) {
+      const std::string bytes(static_cast<size_t>(piece * 997 % 16384),
+                              static_cast<char>('a' + piece % 26));
+      ASSERT_TRUE(body.append(bytes.data(), bytes.size()));
+      expected += bytes;
+    }
+    ASSERT_GT(expected.size(), size_t{2} << 20);
+    EXPECT_EQ(text_of(body), expected);
+  }
+  RequestBody empty(100);
+  EXPECT_TRUE(empty.bytes().empty());
+}
+
+// The limit counts every byte; a piece that would pass it is refused whole.
+TEST(RequestBody, RefusesPiecesPastTheLimit) {
+  RequestBody body(10);
+  body.reserve(size_t{1} << 40);  // an announced length past the limit reserves nothing
+  EXPECT_TRUE(body.append("abcdef", 6));
+  EXPECT_FALSE(body.append("ghijk", 5));
+  EXPECT_EQ(text_of(body), "abcdef");
+  EXPECT_TRUE(body.append("ghij", 4));
+  EXPECT_FALSE(body.append("k", 1));
+  EXPECT_EQ(text_of(body), "abcdefghij");
+}
+
+}  // namespace
+}  // namespace trelmor::web
