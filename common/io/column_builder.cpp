@@ -184,9 +184,7 @@ Column ColumnBuilder::finish() {
   switch (kind_) {
     case Kind::Empty: column = Column::all_missing(missing_.size(), ColumnType::Float64); break;
     case Kind::Int64: column = Column::int64s(std::move(ints_), std::move(missing_)); break;
-    case Kind::Float64:
-      column = Column::float64s(std::move(doubles_), std::move(missing_));
-      break;
+    case Kind::Float64: column = Column::float64s(std::move(doubles_), std::move(missing_)); break;
     case Kind::Text: {
       auto dictionary = first_text_row_ > 0 ? renumber_in_row_order() : std::move(dictionary_);
       column = Column::texts(std::move(codes_), std::move(dictionary), std::move(missing_));

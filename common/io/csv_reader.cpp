@@ -249,7 +249,8 @@ class CsvTableReader {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X",
                   static_cast<unsigned char>((*whole_text_)[offset_of_bad]));
-    throw ReadError(name_ + ": line " + std::to_string(line_number_at(*whole_text_, offset_of_bad)) +
+    throw ReadError(name_ + ": line " +
+                    std::to_string(line_number_at(*whole_text_, offset_of_bad)) +
                     ": the text is not valid UTF-8 (byte " + byte + ")");
   }
 
@@ -282,8 +283,9 @@ class CsvTableReader {
 
 Table read_whole_text(std::string_view text, const std::string& name) {
   WholeTextWindows windows(text, 0);
-  return CsvTableReader(name, text.size(), &text)
-      .read(windows, [text](size_t start) { return std::make_unique<WholeTextWindows>(text, start); });
+  return CsvTableReader(name, text.size(), &text).read(windows, [text](size_t start) {
+    return std::make_unique<WholeTextWindows>(text, start);
+  });
 }
 
 class FileDescriptor {

@@ -140,8 +140,8 @@ void TextDictionary::append_text(std::string_view text) {
   const size_t old_size = bytes_.size();
   if (old_size + text.size() > bytes_.capacity()) {
     std::vector<char> grown;
-    reserve_on_huge_pages(grown, std::max({old_size + text.size(), bytes_.capacity() * 2,
-                                           size_t{256}}));
+    reserve_on_huge_pages(grown,
+                          std::max({old_size + text.size(), bytes_.capacity() * 2, size_t{256}}));
     grown.insert(grown.end(), bytes_.begin(), bytes_.end());
     grown.insert(grown.end(), text.begin(), text.end());
     bytes_.swap(grown);

@@ -16,52 +16,57 @@ namespace {
 // Each byte is judged with the one before it: three table lookups, by the high and the low
 // half of the byte before and by the high half of this byte, give the faults each half allows;
 // a fault is present when all three allow it. One bit per kind of fault:
-constexpr uint8_t kTooShort = 1 << 0;    // a lead byte not followed by a continuation byte
-constexpr uint8_t kTooLong = 1 << 1;     // a continuation byte after an ASCII byte
-constexpr uint8_t kOverlong3 = 1 << 2;   // E0 80..9F
-constexpr uint8_t kTooLarge = 1 << 3;    // F4 90..BF, F5..FF 90..BF
-constexpr uint8_t kSurrogate = 1 << 4;   // ED A0..BF
-constexpr uint8_t kOverlong2 = 1 << 5;   // C0 or C1 and a continuation byte
-constexpr uint8_t kLarge1000 = 1 << 6;   // F5..FF 80..8F; shares its bit with:
-constexpr uint8_t kOverlong4 = 1 << 6;   // F0 80..8F
-constexpr uint8_t kTwoConts = 1 << 7;    // a continuation byte after a continuation byte
+constexpr uint8_t kTooShort = 1 << 0;   // a lead byte not followed by a continuation byte
+constexpr uint8_t kTooLong = 1 << 1;    // a continuation byte after an ASCII byte
+constexpr uint8_t kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr uint8_t kTooLarge = 1 << 3;   // F4 90..BF, F5..FF 90..BF
+constexpr uint8_t kSurrogate = 1 << 4;  // ED A0..BF
+constexpr uint8_t kOverlong2 = 1 << 5;  // C0 or C1 and a continuation byte
+constexpr uint8_t kLarge1000 = 1 << 6;  // F5..FF 80..8F; shares its bit with:
+constexpr uint8_t kOverlong4 = 1 << 6;  // F0 80..8F
+constexpr uint8_t kTwoConts = 1 << 7;   // a continuation byte after a continuation byte
 // Whether two continuation bytes in a row are right depends on the bytes two and three back,
 // so that bit is not a fault by itself but is compared with what those bytes call for.
 constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
+// clang-format off
+// By the high half of the byte before, 0 to F.
 constexpr uint8_t kByOneBackHigh[16] = {
-    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-    kTooShort | kOverlong2,
-    kTooShort,
-    kTooShort | kOverlong3 | kSurrogate,
-    kTooShort | kTooLarge | kLarge1000 | kOverlong4};
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // ASCII
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,                                      // continuation
+    kTooShort | kOverlong2,                                                          // C
+    kTooShort,                                                                       // D
+    kTooShort | kOverlong3 | kSurrogate,                                             // E
+    kTooShort | kTooLarge | kLarge1000 | kOverlong4};                                // F
 
+// By the low half of the byte before, 0 to F.
 constexpr uint8_t kByOneBackLow[16] = {
-    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-    kCarry | kOverlong2,
-    kCarry,
-    kCarry,
-    kCarry | kTooLarge,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000 | kSurrogate,
-    kCarry | kTooLarge | kLarge1000,
-    kCarry | kTooLarge | kLarge1000};
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,  // 0
+    kCarry | kOverlong2,                            // 1
+    kCarry,                                         // 2
+    kCarry,                                         // 3
+    kCarry | kTooLarge,                             // 4
+    kCarry | kTooLarge | kLarge1000,                // 5
+    kCarry | kTooLarge | kLarge1000,                // 6
+    kCarry | kTooLarge | kLarge1000,                // 7
+    kCarry | kTooLarge | kLarge1000,                // 8
+    kCarry | kTooLarge | kLarge1000,                // 9
+    kCarry | kTooLarge | kLarge1000,                // A
+    kCarry | kTooLarge | kLarge1000,                // B
+    kCarry | kTooLarge | kLarge1000,                // C
+    kCarry | kTooLarge | kLarge1000 | kSurrogate,   // D
+    kCarry | kTooLarge | kLarge1000,                // E
+    kCarry | kTooLarge | kLarge1000};               // F
 
+// By the high half of this byte: 0 to 7 ASCII, 8 to B continuation bytes, C to F lead bytes.
 constexpr uint8_t kByThisHigh[16] = {
     kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kLarge1000 | kOverlong4,
-    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kLarge1000 | kOverlong4,  // 8
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                // 9
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                // A
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                // B
     kTooShort, kTooShort, kTooShort, kTooShort};
+// clang-format on
 
 __attribute__((target("avx2"))) __m256i table_of(const uint8_t (&values)[16]) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)));
@@ -73,8 +78,7 @@ __attribute__((target("avx2"))) __m256i bytes_back(__m256i block, __m256i before
   return _mm256_alignr_epi8(block, _mm256_permute2x128_si256(before, block, 0x21), 16 - Back);
 }
 
-__attribute__((target("avx2"))) size_t checked_blocks_avx2(const unsigned char* text,
-                                                           size_t size) {
+__attribute__((target("avx2"))) size_t checked_blocks_avx2(const unsigned char* text, size_t size) {
   const __m256i one_back_high = table_of(kByOneBackHigh);
   const __m256i one_back_low = table_of(kByOneBackLow);
   const __m256i this_high = table_of(kByThisHigh);
@@ -82,10 +86,10 @@ __attribute__((target("avx2"))) size_t checked_blocks_avx2(const unsigned char* 
   const __m256i high_bit = _mm256_set1_epi8(static_cast<char>(0x80));
   // Bytes that open a sequence still open at the end of a block: a lead byte in the last
   // place, a lead of three or four bytes in the one before, of four bytes in the third last.
-  const __m256i open_limit = _mm256_setr_epi8(
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-      -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF), static_cast<char>(0xDF),
-      static_cast<char>(0xBF));
+  const __m256i open_limit =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xEF),
+                       static_cast<char>(0xDF), static_cast<char>(0xBF));
   __m256i before = _mm256_setzero_si256();
   size_t at = 0;
   for (; at + 32 <= size; at += 32) {
@@ -105,10 +109,10 @@ __attribute__((target("avx2"))) size_t checked_blocks_avx2(const unsigned char* 
         _mm256_shuffle_epi8(this_high, high_of_this));
     // A continuation byte is due two places after a lead of three or four bytes and three
     // places after a lead of four: the high bit of these differences says so.
-    const __m256i third_of_three = _mm256_subs_epu8(bytes_back<2>(block, before),
-                                                    _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-    const __m256i fourth_of_four = _mm256_subs_epu8(bytes_back<3>(block, before),
-                                                    _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i third_of_three = _mm256_subs_epu8(
+        bytes_back<2>(block, before), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth_of_four = _mm256_subs_epu8(
+        bytes_back<3>(block, before), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
     const __m256i due = _mm256_and_si256(_mm256_or_si256(third_of_three, fourth_of_four), high_bit);
     const __m256i wrong = _mm256_xor_si256(faults, due);
     if (!_mm256_testz_si256(wrong, wrong)) break;

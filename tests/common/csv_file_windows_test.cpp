@@ -26,10 +26,14 @@ std::string describe(const std::function<Table()>& read) {
       for (size_t r = 0; r < column.size(); ++r) {
         const Cell cell = column.cell(r);
         out += " ";
-        if (is_missing_cell(cell)) out += "<missing>";
-        else if (const auto* t = std::get_if<std::string>(&cell)) out += "[" + *t + "]";
-        else if (const auto* i = std::get_if<int64_t>(&cell)) out += std::to_string(*i);
-        else if (const auto* d = std::get_if<double>(&cell)) out += std::to_string(*d);
+        if (is_missing_cell(cell))
+          out += "<missing>";
+        else if (const auto* t = std::get_if<std::string>(&cell))
+          out += "[" + *t + "]";
+        else if (const auto* i = std::get_if<int64_t>(&cell))
+          out += std::to_string(*i);
+        else if (const auto* d = std::get_if<double>(&cell))
+          out += std::to_string(*d);
       }
       out += "\n";
     }
@@ -53,12 +57,13 @@ void expect_same_in_windows(const std::string& csv) {
 TEST(CsvFileWindows, RecordsSplitAnywhereReadAsWhole) {
   const std::vector<std::string> cases = {
       "a,b\r\n1,\"x\r\ny\"\r\n2,\"\"\"q\"\"\"\r\n3,\"ab\"cd\r\n",
-      "\xEF\xBB\xBF" "a,b\r1,2\r\r  \r3,4",
+      "\xEF\xBB\xBF"
+      "a,b\r1,2\r\r  \r3,4",
       "\n\n \t\nname,n\nЖук,1\n\xF0\x9F\x98\x80,2.5\n,\n,,,\nNULL,x\n",
       "n,m\n007,1\n1.50,2\n\n3,3\nA-1,4\n4,\"5\"\n",
       "q\n\"\"\n\"a\"\"\"\n\"\n\"\n\"\"\"\"\n",
       "Дата,Категория\r\n2022-01-01,Одежда\r\n2022-01-02,\"Спорт, отдых\"\r\n",
-      "a\n\"x\n\"\"\n\"y\n",  // ends inside quotes
+      "a\n\"x\n\"\"\n\"y\n",       // ends inside quotes
       "a,b\n1,2\n\xD0\x96\xD0\n",  // cut character
       "a\n1\n\xE2\x82\xAC\xFF\n2\n\"never closed\n",
       "a\n\"x\n\xFF",

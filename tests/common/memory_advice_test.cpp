@@ -16,10 +16,10 @@ TEST(MemoryAdvice, HugePageCapacityFillsWholeHugePages) {
     size_t count;
     size_t element_size;
   };
-  const Case cases[] = {{0, 8},           {1000, 8},        {(1 << 20) - 1, 1},
-                        {1 << 20, 1},     {1'000'000, 8},   {kHugePage / 8, 8},
-                        {kHugePage - 32, 1}, {kHugePage - 31, 1}, {3'000'001, 4},
-                        {65'536, 32}};
+  const Case cases[] = {
+      {0, 8},         {1000, 8},          {(1 << 20) - 1, 1},  {1 << 20, 1},
+      {1'000'000, 8}, {kHugePage / 8, 8}, {kHugePage - 32, 1}, {kHugePage - 31, 1},
+      {3'000'001, 4}, {65'536, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.element_size));
     const size_t capacity = huge_page_capacity(c.count, c.element_size);

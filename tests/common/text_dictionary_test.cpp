@@ -58,10 +58,8 @@ TEST(TextDictionary, InternsViewsOfItsOwnTexts) {
   const std::string longest(3000, 'q');
   TextDictionary d;
   d.intern(longest + "!");
-  for (uint32_t code = 0; code < 3000; ++code)
-    ASSERT_EQ(d.intern(d.at(code).substr(1)), code + 1);
-  for (uint32_t code = 0; code <= 3000; ++code)
-    ASSERT_EQ(d.at(code), longest.substr(code) + "!");
+  for (uint32_t code = 0; code < 3000; ++code) ASSERT_EQ(d.intern(d.at(code).substr(1)), code + 1);
+  for (uint32_t code = 0; code <= 3000; ++code) ASSERT_EQ(d.at(code), longest.substr(code) + "!");
   std::vector<std::string> expected;
   for (const std::string_view text : d.values()) expected.emplace_back(text);
   EXPECT_EQ(expected.size(), d.size());

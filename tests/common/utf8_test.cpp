@@ -48,18 +48,25 @@ size_t first_invalid_by_code_points(std::string_view text) {
     const unsigned lead = s[i];
     size_t length = 1;
     uint32_t code = lead;
-    if (lead >= 0xF0 && lead <= 0xF7) length = 4, code = lead & 0x07;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xC0 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0x80) return i;
+    if (lead >= 0xF0 && lead <= 0xF7) {
+      length = 4;
+      code = lead & 0x07;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xC0 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0x80) {
+      return i;
+    }
     if (i + length > text.size()) return i;
     for (size_t k = 1; k < length; ++k) {
       if ((s[i + k] & 0xC0) != 0x80) return i;
       code = (code << 6) | (s[i + k] & 0x3F);
     }
     const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return i;
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
     i += length;
   }
   return std::string_view::npos;
@@ -68,15 +75,17 @@ size_t first_invalid_by_code_points(std::string_view text) {
 // Long texts, checked many bytes at a time where the processor allows, get the same answer as
 // the reading by code points: every kind of fault, at every place around block boundaries.
 TEST(Utf8, LongTextsAgreeWithAReadingByCodePoints) {
+  // clang-format off
   const std::vector<std::string> characters = {
       "a", ",", "\xD0\x96", "\xD1\x8F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xE2\x82\xAC",
       "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80",
       "\xF4\x8F\xBF\xBF"};
   const std::vector<std::string> faults = {
-      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC2" "a", "\xE0\x9F\xBF", "\xE2\x82",
-      "\xE2\x82" "a", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF0\x90\x80",
+      "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xC2!", "\xE0\x9F\xBF", "\xE2\x82",
+      "\xE2\x82!", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF0\x90\x80",
       "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xD0\x96\x96",
       "\xF0\x9F\x98\x80\x80"};
+  // clang-format on
   std::mt19937 random(20240611);
   const auto pick = [&random](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
