@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/table/text_hash.h"
 #include "common/table/zeroed_words.h"
 
 namespace trelmor {
@@ -90,7 +91,7 @@ class TextDictionary {
   Texts values() const { return Texts(*this); }
   size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
 
-  static uint64_t hash(std::string_view text);
+  static uint64_t hash(std::string_view text) { return hash_text(text); }
 
  private:
   void make_room(size_t more);
