@@ -312,11 +312,11 @@ std::optional<Table> read_file_in_windows(const std::filesystem::path& path,
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
     return std::nullopt;
   try {
-    FileWindows windows(fd.get(), name, 0, window_bytes);
-    return CsvTableReader(name, static_cast<size_t>(info.st_size), nullptr)
-        .read(windows, [&](size_t start) {
-          return std::make_unique<FileWindows>(fd.get(), name, start, window_bytes);
-        });
+    const auto size = static_cast<size_t>(info.st_size);
+    FileWindows windows(fd.get(), name, size, 0, window_bytes);
+    return CsvTableReader(name, size, nullptr).read(windows, [&](size_t start) {
+      return std::make_unique<FileWindows>(fd.get(), name, size, start, window_bytes);
+    });
   } catch (const FaultInWindows&) {
     return std::nullopt;
   }

@@ -22,8 +22,12 @@ void WholeTextWindows::consume(size_t bytes) {
   window_ = text_.substr(offset_);
 }
 
-FileWindows::FileWindows(int fd, std::string name, size_t start, size_t window_bytes)
-    : fd_(fd), name_(std::move(name)), buffer_(std::max<size_t>(window_bytes, 1)) {
+FileWindows::FileWindows(int fd, std::string name, size_t file_size, size_t start,
+                         size_t window_bytes)
+    : fd_(fd),
+      name_(std::move(name)),
+      file_size_(file_size),
+      buffer_(std::max<size_t>(window_bytes, 1)) {
   offset_ = start;
   fill();
 }
@@ -31,7 +35,12 @@ FileWindows::FileWindows(int fd, std::string name, size_t start, size_t window_b
 void FileWindows::consume(size_t bytes) {
   bytes = std::min(bytes, filled_);
   if (bytes == 0 && !at_end_ && filled_ == buffer_.size()) {
-    buffer_.resize(buffer_.size() * 2);
+    // Room for the rest of the file and one byte more, to meet its end, if that is less than
+    // twice as much.
+    size_t grown = buffer_.size() * 2;
+    const size_t rest = file_size_ > offset_ ? file_size_ - offset_ : 0;
+    if (rest >= buffer_.size()) grown = std::min(grown, rest + 1);
+    buffer_.resize(grown);
   } else if (bytes > 0) {
     std::memmove(buffer_.data(), buffer_.data() + bytes, filled_ - bytes);
     filled_ -= bytes;

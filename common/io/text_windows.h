@@ -41,11 +41,11 @@ class WholeTextWindows final : public TextWindows {
 
 // A file from byte `start` on, read `window_bytes` at a time into one buffer that is used
 // again and again. The system copies each byte once into memory that is already in place,
-// where a mapping of the file would cost a fault per page. Throws ReadError naming the file
-// when it cannot be read.
+// where a mapping of the file would cost a fault per page. A window grows no further than
+// the file's expected size needs. Throws ReadError naming the file when it cannot be read.
 class FileWindows final : public TextWindows {
  public:
-  FileWindows(int fd, std::string name, size_t start, size_t window_bytes);
+  FileWindows(int fd, std::string name, size_t file_size, size_t start, size_t window_bytes);
   void consume(size_t bytes) override;
 
  private:
@@ -53,6 +53,7 @@ class FileWindows final : public TextWindows {
 
   int fd_;
   std::string name_;
+  size_t file_size_;
   std::vector<char> buffer_;
   size_t filled_ = 0;
 };
