@@ -1,10 +1,16 @@
 // Feeds arbitrary bytes to the CSV reader. A ReadError is a normal outcome; any other
-// exception, a crash or a broken table is a bug. Short inputs also check that the quick
-// number scan agrees with parse_number.
+// exception, a crash or a broken table is a bug. The same bytes read from a file a few bytes
+// at a time must give the same table or the same error. Short inputs also check that the
+// quick number scan agrees with parse_number.
+#include <unistd.h>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -55,15 +61,75 @@ void check_table(const trelmor::Table& table, std::string_view text) {
   }
 }
 
+// The table, or the error message.
+struct Outcome {
+  std::optional<trelmor::Table> table;
+  std::string error;
+};
+
+template <typename Read>
+Outcome outcome_of(Read read) {
+  try {
+    return {read(), ""};
+  } catch (const trelmor::ReadError& e) {
+    return {std::nullopt, e.what()};
+  }
+}
+
+bool same_tables(const trelmor::Table& a, const trelmor::Table& b) {
+  if (a.column_count() != b.column_count() || a.row_count() != b.row_count()) return false;
+  for (size_t c = 0; c < a.column_count(); ++c) {
+    if (!(a.name(c) == b.name(c)) || a.column(c).type() != b.column(c).type()) return false;
+    for (size_t r = 0; r < a.row_count(); ++r)
+      if (a.column(c).cell(r) != b.column(c).cell(r)) return false;
+  }
+  return true;
+}
+
+// A file named fuzz.csv in a folder of this process's own, removed at exit.
+class ScratchFile {
+ public:
+  ScratchFile()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("trelmor-fuzz-csv-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::filesystem::path path() const { return folder_ / "fuzz.csv"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+const std::filesystem::path& scratch_file() {
+  static const ScratchFile file;
+  static const std::filesystem::path path = file.path();
+  return path;
+}
+
+void check_windows_agree(std::string_view text, const Outcome& whole) {
+  {
+    std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  const size_t window = text.empty() ? 1 : 1 + static_cast<unsigned char>(text[0]) % 32;
+  const Outcome windowed =
+      outcome_of([&] { return trelmor::read_csv_file_in_windows(scratch_file(), window); });
+  require(windowed.error == whole.error && windowed.table.has_value() == whole.table.has_value());
+  if (whole.table) require(same_tables(*whole.table, *windowed.table));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (size <= 64) check_number_scan(text);
-  try {
-    check_table(trelmor::read_csv_text(text, "fuzz.csv"), text);
-  } catch (const trelmor::ReadError&) {
-    // Bad input, reported as it should be.
-  }
+  // A ReadError is bad input, reported as it should be.
+  const Outcome whole = outcome_of([&] { return trelmor::read_csv_text(text, "fuzz.csv"); });
+  if (whole.table) check_table(*whole.table, text);
+  check_windows_agree(text, whole);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "common/io/column_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -18,22 +19,17 @@ std::string_view number_text(Number value, char (&buf)[32]) {
   return {buf, static_cast<size_t>(res.ptr - buf)};
 }
 
-template <typename T>
-void reserve_large(std::vector<T>& values, size_t rows) {
-  values.reserve(rows);
-  advise_huge_pages(values);
-}
-
 }  // namespace
 
 void ColumnBuilder::reserve(size_t rows) {
-  reserve_large(missing_, rows);
+  planned_rows_ = std::max(planned_rows_, rows);
+  reserve_on_huge_pages(missing_, rows);
   switch (kind_) {
     case Kind::Empty: break;
-    case Kind::Int64: reserve_large(ints_, rows); break;
-    case Kind::Float64: reserve_large(doubles_, rows); break;
+    case Kind::Int64: reserve_on_huge_pages(ints_, rows); break;
+    case Kind::Float64: reserve_on_huge_pages(doubles_, rows); break;
     case Kind::Text: {
-      reserve_large(codes_, rows);
+      reserve_on_huge_pages(codes_, rows);
       // A column of mostly distinct texts (order numbers, time stamps) will intern about as
       // many texts as it has rows; moving that list as it doubles would cost more than it holds.
       flush_texts();
@@ -42,7 +38,6 @@ void ColumnBuilder::reserve(size_t rows) {
         const double distinct_share =
             static_cast<double>(dictionary_->size()) / static_cast<double>(seen);
         dictionary_->reserve(static_cast<size_t>(static_cast<double>(rows) * distinct_share));
-        advise_huge_pages(dictionary_->values());
       }
       break;
     }
@@ -124,16 +119,14 @@ void ColumnBuilder::flush_texts() {
 }
 
 void ColumnBuilder::become_int64() {
-  ints_.reserve(missing_.capacity());
-  advise_huge_pages(ints_);
+  reserve_on_huge_pages(ints_, rows_to_hold());
   ints_.resize(missing_.size(), 0);
   kind_ = Kind::Int64;
 }
 
 void ColumnBuilder::become_float64() {
   std::vector<double> doubles;
-  doubles.reserve(missing_.capacity());
-  advise_huge_pages(doubles);
+  reserve_on_huge_pages(doubles, rows_to_hold());
   doubles.resize(missing_.size(), std::nan(""));
   if (kind_ == Kind::Int64)
     for (size_t i = 0; i < ints_.size(); ++i)
@@ -145,8 +138,7 @@ void ColumnBuilder::become_float64() {
 
 void ColumnBuilder::become_text() {
   const size_t rows = missing_.size();
-  codes_.reserve(missing_.capacity());
-  advise_huge_pages(codes_);
+  reserve_on_huge_pages(codes_, rows_to_hold());
   codes_.resize(rows, 0);
   if (kind_ != Kind::Empty) {
     numbers_kind_ = kind_;
@@ -192,7 +184,7 @@ Column ColumnBuilder::finish() {
   switch (kind_) {
     case Kind::Empty: column = Column::all_missing(missing_.size(), ColumnType::Float64); break;
     case Kind::Int64: column = Column::int64s(std::move(ints_), std::move(missing_)); break;
-    case Kind::Float64: column = Column::float64s(std::move(doubles_)); break;
+    case Kind::Float64: column = Column::float64s(std::move(doubles_), std::move(missing_)); break;
     case Kind::Text: {
       auto dictionary = first_text_row_ > 0 ? renumber_in_row_order() : std::move(dictionary_);
       column = Column::texts(std::move(codes_), std::move(dictionary), std::move(missing_));

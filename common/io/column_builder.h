@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,8 @@ class ColumnBuilder {
   static constexpr size_t kLaterBatch = 64;
   static constexpr size_t kSmallDictionary = 4096;
 
+  // Rows to make room for in a storage taken on now.
+  size_t rows_to_hold() const { return std::max(planned_rows_, missing_.size()); }
   void append_placeholder();
   void append_int64_elsewhere(int64_t value);
   void append_float64_elsewhere(double value);
@@ -101,6 +104,7 @@ class ColumnBuilder {
   std::vector<uint32_t> later_codes_;
   Kind numbers_kind_ = Kind::Empty;  // what the rows before first_text_row_ held
   size_t first_text_row_ = 0;
+  size_t planned_rows_ = 0;  // as asked for by reserve()
 };
 
 }  // namespace trelmor

@@ -86,6 +86,19 @@ Column Column::float64s(std::vector<double> values) {
   return c;
 }
 
+Column Column::float64s(std::vector<double> values, std::vector<uint8_t> missing) {
+  Column c;
+  c.type_ = ColumnType::Float64;
+  c.missing_ = mask_or_zeros(std::move(missing), values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const bool absent = c.missing_[i] != 0 || std::isnan(values[i]);
+    c.missing_[i] = absent ? 1 : 0;
+    if (absent) values[i] = std::nan("");
+  }
+  c.doubles_ = std::move(values);
+  return c;
+}
+
 Column Column::bools(std::vector<uint8_t> values, std::vector<uint8_t> missing) {
   Column c;
   c.type_ = ColumnType::Bool;

@@ -39,6 +39,8 @@ class Column {
   static Column int64s(std::vector<int64_t> values, std::vector<uint8_t> missing = {});
   // NaN values become missing.
   static Column float64s(std::vector<double> values);
+  // Rows marked in `missing` (of the same length, or empty for none) become missing too.
+  static Column float64s(std::vector<double> values, std::vector<uint8_t> missing);
   static Column bools(std::vector<uint8_t> values, std::vector<uint8_t> missing = {});
   static Column datetimes(std::vector<int64_t> micros, std::vector<uint8_t> missing = {});
   static Column texts(std::vector<uint32_t> codes, std::shared_ptr<const TextDictionary> dictionary,

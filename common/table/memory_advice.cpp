@@ -6,18 +6,52 @@
 
 namespace trelmor {
 
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// Bytes of an allocation's own mapping that hold no elements: the allocator's header in
+// front (16 bytes for glibc) and what rounding leaves behind.
+constexpr uintptr_t kAllocatorSlack = 64;
+// From this size on an array is worth whole huge pages of its own.
+constexpr size_t kHugePagesFrom = size_t{1} << 20;
+
+#if defined(MADV_COLLAPSE)
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25;  // Linux 6.1 and later; older C library headers lack the name
+#endif
+
+}  // namespace
+
 void advise_huge_pages(const void* data, size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  // Only whole huge pages inside the range, so no neighbouring allocation is affected.
-  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  const uintptr_t end = begin + bytes;
+  uintptr_t first = begin & ~(kHugePage - 1);
+  if (begin - first > kAllocatorSlack) first += kHugePage;
+  uintptr_t last = (end + kHugePage - 1) & ~(kHugePage - 1);
+  if (last - end > kAllocatorSlack) last -= kHugePage;
+  if (first >= last) return;
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  // The allocator has written its header into the first huge page before the advice came, so
+  // that page is made of small pages by now and would go on taking a fault per 4 KiB: make it
+  // one huge page at once. Kernels before 6.1 refuse, and it stays as it is.
+  if (first < begin) ::madvise(reinterpret_cast<void*>(first), kHugePage, kCollapse);
 #else
   (void)data;
   (void)bytes;
 #endif
+}
+
+size_t huge_page_capacity(size_t count, size_t element_size) {
+  if (element_size == 0 || count > SIZE_MAX / element_size - kHugePage) return count;
+  const size_t bytes = count * element_size;
+  if (bytes < kHugePagesFrom) return count;
+  // glibc maps a request of n bytes as n + 16 rounded up to whole pages; ask for a little less
+  // than whole huge pages so that the mapping is exactly that.
+  constexpr size_t kRequestSlack = 32;
+  const size_t pages = (bytes + kRequestSlack + kHugePage - 1) / kHugePage;
+  return (pages * kHugePage - kRequestSlack) / element_size;
 }
 
 }  // namespace trelmor

@@ -1,39 +1,17 @@
 #include "common/table/text_dictionary.h"
 
-#include "common/table/memory_advice.h"
-
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
+
+#include "common/table/memory_advice.h"
 
 namespace trelmor {
 
-uint64_t TextDictionary::hash(std::string_view text) {
-  // 64-bit multiply-mix over 8-byte words; good spread for short keys, cheap for long ones.
-  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  uint64_t h = 0x243F6A8885A308D3ULL ^ (text.size() * kMul);
-  const char* p = text.data();
-  size_t n = text.size();
-  while (n >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
-  }
-  if (n > 0) {
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  h *= kMul;
-  return h ^ (h >> 32);
-}
-
 namespace {
+
+using text_hash_detail::load32;
+using text_hash_detail::load64;
 
 constexpr uint64_t slot_of(uint64_t hash, uint32_t code) {
   return (hash << 32) | (uint64_t{code} + 1);
@@ -46,43 +24,44 @@ constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) {
 
 // Most texts in a table are short: compare those with two overlapping word loads instead of
 // a library call.
-inline bool same_text(const std::string& stored, std::string_view text) {
+inline bool same_text(std::string_view stored, std::string_view text) {
   const size_t n = text.size();
   if (stored.size() != n) return false;
   const char* a = stored.data();
   const char* b = text.data();
   if (n >= 8 && n <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
   }
   if (n > 16 && n <= 32) {
-    uint64_t a0, a1, a2, a3, b0, b1, b2, b3;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&a1, a + 8, 8);
-    std::memcpy(&a2, a + n - 16, 8);
-    std::memcpy(&a3, a + n - 8, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&b1, b + 8, 8);
-    std::memcpy(&b2, b + n - 16, 8);
-    std::memcpy(&b3, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2) | (a3 ^ b3)) == 0;
+    return ((load64(a) ^ load64(b)) | (load64(a + 8) ^ load64(b + 8)) |
+            (load64(a + n - 16) ^ load64(b + n - 16)) | (load64(a + n - 8) ^ load64(b + n - 8))) ==
+           0;
   }
   if (n >= 4 && n < 8) {
-    uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
   }
   return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
+// Room for `count` elements at least, growing by doubling, on huge pages once large.
+template <typename T>
+void grow_to_hold(std::vector<T>& values, size_t count) {
+  if (count <= values.capacity()) return;
+  std::vector<T> grown;
+  reserve_on_huge_pages(grown, std::max({count, values.capacity() * 2, size_t{64}}));
+  grown.insert(grown.end(), values.begin(), values.end());
+  values.swap(grown);
+}
+
 }  // namespace
+
+bool operator==(const TextDictionary::Texts& a, const TextDictionary::Texts& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool operator==(const TextDictionary::Texts& a, const std::vector<std::string>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 uint32_t TextDictionary::find(std::string_view text) const {
   if (slots_.empty()) return kNotFound;
@@ -91,15 +70,34 @@ uint32_t TextDictionary::find(std::string_view text) const {
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) return kNotFound;
-    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
-      return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(at(slot_code(slot)), text)) return slot_code(slot);
   }
 }
 
 void TextDictionary::make_room(size_t more) {
   size_t capacity = slots_.empty() ? 64 : slots_.size();
-  while ((values_.size() + more) * 2 > capacity) capacity *= 2;
+  while ((size() + more) * 2 > capacity) capacity *= 2;
   if (capacity > slots_.size()) rehash(capacity);
+}
+
+// Appends a text to the bytes, which it may itself lie in: a grown block is filled while the
+// old one still holds the text.
+void TextDictionary::append_text(std::string_view text) {
+  if (starts_.empty()) starts_.push_back(0);
+  if (starts_.size() == starts_.capacity()) grow_to_hold(starts_, starts_.size() + 1);
+  const size_t old_size = bytes_.size();
+  if (old_size + text.size() > bytes_.capacity()) {
+    std::vector<char> grown;
+    reserve_on_huge_pages(grown,
+                          std::max({old_size + text.size(), bytes_.capacity() * 2, size_t{256}}));
+    grown.insert(grown.end(), bytes_.begin(), bytes_.end());
+    grown.insert(grown.end(), text.begin(), text.end());
+    bytes_.swap(grown);
+  } else {
+    bytes_.resize(old_size + text.size());
+    if (!text.empty()) std::memcpy(bytes_.data() + old_size, text.data(), text.size());
+  }
+  starts_.push_back(bytes_.size());
 }
 
 uint32_t TextDictionary::insert(std::string_view text, uint64_t h) {
@@ -108,12 +106,10 @@ uint32_t TextDictionary::insert(std::string_view text, uint64_t h) {
   for (;; i = (i + 1) & mask) {
     const uint64_t slot = slots_[i];
     if (slot_empty(slot)) break;
-    if (slot_tag_matches(slot, h) && same_text(values_[slot_code(slot)], text))
-      return slot_code(slot);
+    if (slot_tag_matches(slot, h) && same_text(at(slot_code(slot)), text)) return slot_code(slot);
   }
-  const auto code = static_cast<uint32_t>(values_.size());
-  if (values_.size() == values_.capacity()) move_values(std::max<size_t>(64, values_.size() * 2));
-  values_.emplace_back(text);
+  const auto code = static_cast<uint32_t>(size());
+  append_text(text);
   slots_[i] = slot_of(h, code);
   return code;
 }
@@ -137,28 +133,23 @@ void TextDictionary::intern_all(std::span<const std::string_view> texts,
       hashes[k] = hash(texts[begin + k]);
       __builtin_prefetch(&slots_[hashes[k] & mask]);
     }
-    // A slot whose tag matches leads to a stored text to compare: fetch those too.
+    // A slot whose tag matches leads to a stored text to compare: fetch where it lies too.
     for (size_t k = 0; k < n; ++k) {
       const uint64_t slot = slots_[hashes[k] & mask];
       if (!slot_empty(slot) && slot_tag_matches(slot, hashes[k]))
-        __builtin_prefetch(&values_[slot_code(slot)]);
+        __builtin_prefetch(&starts_[slot_code(slot)]);
     }
     for (size_t k = 0; k < n; ++k) codes[begin + k] = insert(texts[begin + k], hashes[k]);
   }
 }
 
 void TextDictionary::reserve(size_t count) {
-  if (count > values_.capacity()) move_values(count);
-}
-
-// Grows the list of texts by hand so that a large new list can ask for huge pages before
-// the texts are moved in: a million distinct texts take some 32 MB.
-void TextDictionary::move_values(size_t capacity) {
-  std::vector<std::string> moved;
-  moved.reserve(capacity);
-  advise_huge_pages(moved);
-  std::move(values_.begin(), values_.end(), std::back_inserter(moved));
-  values_.swap(moved);
+  if (count <= size()) return;
+  grow_to_hold(starts_, count + 1);
+  // As many bytes as the texts so far suggest, with a little to spare.
+  const size_t mean_length = size() > 0 ? bytes_.size() / size() + 1 : 16;
+  if (count <= SIZE_MAX / mean_length) grow_to_hold(bytes_, count * mean_length);
+  make_room(count - size());
 }
 
 void TextDictionary::rehash(size_t capacity) {
@@ -169,7 +160,7 @@ void TextDictionary::rehash(size_t capacity) {
   const bool tags_suffice = capacity <= (size_t{1} << 32);
   for (const uint64_t slot : slots_) {
     if (slot_empty(slot)) continue;
-    const uint64_t h = tags_suffice ? slot >> 32 : hash(values_[slot_code(slot)]);
+    const uint64_t h = tags_suffice ? slot >> 32 : hash(at(slot_code(slot)));
     size_t i = h & mask;
     while (!slot_empty(slots[i])) i = (i + 1) & mask;
     slots[i] = slot;

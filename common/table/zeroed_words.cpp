@@ -12,8 +12,9 @@ namespace trelmor {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-// From this size on a table is worth whole huge pages of its own.
-constexpr size_t kMappedFrom = size_t{4} << 20;
+// From this size on a table is worth whole huge pages of its own: one huge page costs less
+// to fill than the faults of 256 small ones.
+constexpr size_t kMappedFrom = size_t{1} << 20;
 
 }  // namespace
 

@@ -4,9 +4,7 @@
 
 namespace trelmor {
 
-bool is_missing_marker(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() > 8) return false;  // longest marker: "#N/A N/A"
+bool is_listed_missing_marker(std::string_view text) {
   static constexpr std::array<std::string_view, 17> kMarkers = {
       "#N/A", "#N/A N/A", "#NA", "-1.#IND", "-1.#QNAN", "-NaN", "-nan", "1.#IND", "1.#QNAN",
       "<NA>", "N/A",      "n/a", "NULL",    "null",     "NaN",  "nan",  "None"};

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text/utf8_blocks.h"
+
 namespace trelmor {
 
 namespace {
@@ -35,13 +37,10 @@ size_t sequence_length(const unsigned char* s, size_t available) {
   return length;
 }
 
-}  // namespace
-
-size_t find_invalid_utf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
+// The first invalid sequence at or after `start`, which begins a character.
+size_t find_invalid_from(const unsigned char* s, size_t n, size_t start) {
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  size_t i = 0;
+  size_t i = start;
   while (i < n) {
     // Sales files are mostly ASCII: skip 16 bytes at a time while no byte has its high bit.
     while (i + 16 <= n) {
@@ -63,6 +62,25 @@ size_t find_invalid_utf8(std::string_view text) {
     }
   }
   return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t find_invalid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  // The blocks checked hold only valid sequences, bar one that may still be open at their end.
+  // Go on from its lead byte (or from the end when the last three bytes all continue a
+  // sequence, which is then complete); on a fault in the next block, this finds its place.
+  const size_t checked = utf8_checked_blocks(s, n);
+  size_t start = checked;
+  for (size_t back = 1; back <= 3 && back <= checked; ++back) {
+    if (!is_continuation(s[checked - back])) {
+      start = checked - back;
+      break;
+    }
+  }
+  return find_invalid_from(s, n, start);
 }
 
 size_t utf8_piece_end(std::string_view text, size_t pos) {

@@ -39,6 +39,16 @@ TEST(Column, FloatNanIsMissing) {
   EXPECT_EQ(c.missing_count(), 1u);
 }
 
+// A given mask and NaN values both mark missing rows; missing rows hold NaN.
+TEST(Column, FloatWithMaskJoinsMaskAndNan) {
+  Column c = Column::float64s({1.0, std::nan(""), 7.0, INFINITY}, {0, 0, 5, 0});
+  EXPECT_EQ(c.missing_mask(), (std::vector<uint8_t>{0, 1, 1, 0}));
+  EXPECT_TRUE(std::isnan(c.float64_values()[2]));
+  EXPECT_EQ(c.float64_values()[3], INFINITY);
+  EXPECT_EQ(Column::float64s({1.0, 2.0}, {}).missing_count(), 0u);
+  EXPECT_THROW(Column::float64s({1.0, 2.0}, {0}), std::invalid_argument);
+}
+
 TEST(Column, FromCellsPicksNarrowestStorage) {
   EXPECT_EQ(Column::from_cells({int64_t{1}, Cell{}, int64_t{3}}).type(), ColumnType::Int64);
   EXPECT_EQ(Column::from_cells({int64_t{1}, 2.5}).type(), ColumnType::Float64);

@@ -38,9 +38,11 @@ TEST(HeaderNames, NumericNameKeepsItsNumber) {
 }
 
 TEST(MissingMarkers, ExactSpellingsOnly) {
-  for (const char* m : {"", "NaN", "nan", "null", "NULL", "#N/A", "N/A", "n/a", "None", "<NA>"})
+  for (const char* m :
+       {"", "#N/A", "#N/A N/A", "#NA", "-1.#IND", "-1.#QNAN", "-NaN", "-nan", "1.#IND", "1.#QNAN",
+        "<NA>", "N/A", "n/a", "NULL", "null", "NaN", "nan", "None"})
     EXPECT_TRUE(is_missing_marker(m)) << m;
-  for (const char* t : {"NA", "na", " NaN", "Nan", "0", "-", "none", "#N/A N/A x"})
+  for (const char* t : {"NA", "na", " NaN", "Nan", "0", "-", "none", "#N/A N/A x", "Юг", "1.#INDx"})
     EXPECT_FALSE(is_missing_marker(t)) << t;
 }
 

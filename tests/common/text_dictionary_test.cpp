@@ -52,6 +52,22 @@ TEST(TextDictionary, TellsApartTextsDifferingInOneByte) {
   }
 }
 
+// A text may be interned from a view of the dictionary's own texts, also when that makes the
+// texts move to a larger block.
+TEST(TextDictionary, InternsViewsOfItsOwnTexts) {
+  const std::string longest(3000, 'q');
+  TextDictionary d;
+  d.intern(longest + "!");
+  for (uint32_t code = 0; code < 3000; ++code) ASSERT_EQ(d.intern(d.at(code).substr(1)), code + 1);
+  for (uint32_t code = 0; code <= 3000; ++code) ASSERT_EQ(d.at(code), longest.substr(code) + "!");
+  std::vector<std::string> expected;
+  for (const std::string_view text : d.values()) expected.emplace_back(text);
+  EXPECT_EQ(expected.size(), d.size());
+  EXPECT_EQ(d.values(), expected);
+  expected.back() = "?";
+  EXPECT_FALSE(d.values() == expected);
+}
+
 TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
   TextDictionary d;
   const uint32_t a = d.intern("a");
@@ -60,6 +76,10 @@ TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
   EXPECT_EQ(d.intern("a"), a);
   EXPECT_EQ(d.find("999"), 1000u);
   EXPECT_EQ(d.size(), 1001u);
+  EXPECT_EQ(d.at(1000), "999");
+  const TextDictionary copy = d;
+  EXPECT_EQ(copy.values(), d.values());
+  EXPECT_EQ(copy.find("500"), 501u);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace trelmor {
+
+namespace text_hash_detail {
+
+inline uint64_t load64(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+inline uint64_t load32(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// The 128-bit product of a and b, its two halves xor-ed: every bit of either factor reaches
+// most bits of the result.
+inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+}  // namespace text_hash_detail
+
+// A 64-bit hash of a text, well spread in all its bits. Reads the text in whole words only,
+// the last word overlapping the one before rather than gathered byte by byte, and folds them
+// together by multiplication: most texts of a table take two or three multiplications. Inline,
+// as it is computed for every text cell read.
+inline uint64_t hash_text(std::string_view text) {
+  using text_hash_detail::fold_multiply;
+  using text_hash_detail::load32;
+  using text_hash_detail::load64;
+  constexpr uint64_t k0 = 0x9E3779B97F4A7C15ULL;
+  constexpr uint64_t k1 = 0xA0761D6478BD642FULL;
+  constexpr uint64_t k2 = 0xE7037ED1A0B428DBULL;
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t a = 0;
+  uint64_t b = 0;
+  uint64_t h = k0 ^ n;
+  if (n <= 16) {
+    if (n >= 8) {
+      a = load64(p);
+      b = load64(p + n - 8);
+    } else if (n >= 4) {
+      a = load32(p);
+      b = load32(p + n - 4);
+    } else if (n > 0) {
+      const auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+      a = (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+    }
+  } else {
+    for (size_t i = 0; n - i > 16; i += 16)
+      h = fold_multiply(load64(p + i) ^ k1, load64(p + i + 8) ^ h);
+    a = load64(p + n - 16);
+    b = load64(p + n - 8);
+  }
+  return fold_multiply(k1 ^ n, fold_multiply(a ^ k1, b ^ h) ^ k2);
+}
+
+}  // namespace trelmor
