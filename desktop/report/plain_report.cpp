@@ -25,6 +25,7 @@ void write_plain_table(XlsxDocument& document, const std::string& sheet_name, co
 
 void write_plain_report(const analysis::ResultsStorage& storage, const std::filesystem::path& path) {
   const std::vector<std::string> listed = analysis::presentation_order(storage);
+  for (const std::string& name : listed) check_fits_in_sheet(name, storage.get(name), 1);
   ReplacingSave save(path);
   {
     XlsxDocument document(save.temp_path());

@@ -78,6 +78,7 @@ size_t write_styled_report(const analysis::ResultsStorage& storage,
     throw ReportError(ReportFailure::Other, "there are no result tables to write");
   const std::vector<std::string> listed = styled_listed_tables(storage);
   const std::vector<std::string> sheet_names = styled_sheet_names(listed);
+  for (const std::string& name : listed) check_fits_in_sheet(name, storage.get(name), kFirstDataRow);
   ReplacingSave save(path);
   {
     XlsxDocument document(save.temp_path());

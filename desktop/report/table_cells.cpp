@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "desktop/report/cell_measures.h"
+#include "desktop/report/report_error.h"
 #include "desktop/report/sheet_names.h"
 
 namespace trelmor::report {
@@ -108,6 +109,20 @@ std::vector<size_t> write_table_rows(SheetWriter& writer, const Table& table, ui
   std::vector<size_t> longest;
   for (const CellSink& sink : sinks) longest.push_back(sink.longest());
   return longest;
+}
+
+void check_fits_in_sheet(const std::string& result_name, const Table& table, uint32_t first_row) {
+  constexpr size_t kSheetRows = 1'048'576;
+  constexpr size_t kSheetColumns = 16'384;
+  if (table.row_count() > kSheetRows - first_row)
+    throw ReportError(ReportFailure::Other,
+                      "the table \"" + result_name + "\" has " + std::to_string(table.row_count()) +
+                          " rows; a sheet holds " + std::to_string(kSheetRows - first_row) +
+                          " below its headings");
+  if (table.column_count() > kSheetColumns)
+    throw ReportError(ReportFailure::Other,
+                      "the table \"" + result_name + "\" has " + std::to_string(table.column_count()) +
+                          " columns; a sheet holds " + std::to_string(kSheetColumns));
 }
 
 size_t write_column_name(SheetWriter& writer, uint32_t row, uint16_t col, const ColumnName& name,

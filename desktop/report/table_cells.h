@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/table/table.h"
@@ -28,6 +29,10 @@ struct DataCellFormats {
 // Returns the longest text length among each column's cells (0 for a table without rows).
 std::vector<size_t> write_table_rows(SheetWriter& writer, const Table& table, uint32_t first_row,
                                      const DataCellFormats& formats);
+
+// Throws ReportError when the table's rows, from `first_row` on, or its columns do not fit
+// in a worksheet (1,048,576 rows by 16,384 columns), naming the table.
+void check_fits_in_sheet(const std::string& result_name, const Table& table, uint32_t first_row);
 
 // A header cell: the column's name, or its number for a column named by one (a year).
 // Returns its text length.

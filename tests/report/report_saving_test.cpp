@@ -98,6 +98,27 @@ TEST(ReportSaving, AFailedWriteKeepsTheOldFile) {
   }
 }
 
+TEST(ReportSaving, ATableLongerThanASheetIsRefusedByName) {
+  for (const auto& [kind, write] : kWriters) {
+    // The styled sheet has three heading rows, the plain one a single header row.
+    const size_t limit = std::string(kind) == "styled" ? 1'048'573 : 1'048'575;
+    analysis::ResultsStorage storage = small_storage();
+    Table too_long;
+    too_long.set_column("N", Column::int64s(std::vector<int64_t>(limit + 1, 1)));
+    storage.store("Метрики_по_продуктам", too_long);
+    ScratchFolder folder;
+    try {
+      write(storage, folder.path() / "r.xlsx");
+      ADD_FAILURE() << kind << ": no error";
+    } catch (const ReportError& e) {
+      EXPECT_EQ(std::string(e.what()), "the table \"Метрики_по_продуктам\" has " +
+                                           std::to_string(limit + 1) + " rows; a sheet holds " +
+                                           std::to_string(limit) + " below its headings");
+    }
+    EXPECT_EQ(folder.entry_count(), 0u) << kind;
+  }
+}
+
 TEST(ReportSaving, RefusalsByTheSystemAreToldApart) {
   // /sys refuses new files even to root.
   if (!fs::is_directory("/sys")) GTEST_SKIP() << "no /sys";
