@@ -33,10 +33,21 @@ mode_t new_file_mode() {
 
 ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(target)) {
   if (target_.empty() || !target_.has_filename()) fail(target_, EISDIR);
+  // Saving through a symbolic link replaces the file it points to, not the link.
+  std::error_code link_error;
+  if (std::filesystem::symlink_status(target_, link_error).type() ==
+      std::filesystem::file_type::symlink) {
+    target_ = std::filesystem::weakly_canonical(target_, link_error);
+    if (link_error) fail(target_, link_error.value());
+  }
+
+  mode_t mode = new_file_mode();
   struct stat existing {};
   if (::stat(target_.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) fail(target_, EISDIR);
     if (::access(target_.c_str(), W_OK) != 0) fail(target_, errno);
+    // The new file keeps the permissions of the one it replaces (a private report stays private).
+    mode = existing.st_mode & 07777;
   }
 
   const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
@@ -46,7 +57,7 @@ ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(t
   const int fd = ::mkstemp(name.data());
   if (fd < 0) fail(target_, errno);
   temp_ = name.data();
-  const int mode_error = ::fchmod(fd, new_file_mode()) == 0 ? 0 : errno;
+  const int mode_error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   ::close(fd);
   if (mode_error != 0) {
     std::error_code ignored;

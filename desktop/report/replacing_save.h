@@ -12,7 +12,9 @@ namespace trelmor::report {
 class ReplacingSave {
  public:
   // Creates the temporary file. An existing target that may not be written is refused here,
-  // before any work: replacing it by rename would otherwise bypass its protection.
+  // before any work: replacing it by rename would otherwise bypass its protection. The new
+  // file gets the permissions of the file it replaces; a symbolic link is followed, so the
+  // file it points to is replaced and the link stays.
   explicit ReplacingSave(std::filesystem::path target);
   ~ReplacingSave();
   ReplacingSave(const ReplacingSave&) = delete;

@@ -78,6 +78,20 @@ TEST(ReportSaving, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   }
 }
 
+TEST(ReportSaving, AReplacedFileKeepsItsPermissionsAndLinksAreFollowed) {
+  ScratchFolder folder;
+  const fs::path real = folder.path() / "private.xlsx";
+  const fs::path link = folder.path() / "link.xlsx";
+  std::ofstream(real) << "old report";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(real, link);
+  write_styled_report(small_storage(), link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(is_zip(read_bytes(real)));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(folder.entry_count(), 2u);
+}
+
 TEST(ReportSaving, AFailedWriteKeepsTheOldFile) {
   // A name the workbook format cannot use as a sheet name fails part-way through the write.
   analysis::ResultsStorage storage = small_storage();
