@@ -90,8 +90,8 @@ const analysis::ResultsStorage& product_table_only() {
 
 template <typename Write>
 void run(benchmark::State& state, const analysis::ResultsStorage& s, Write write) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("bench-report-" + std::to_string(::getpid()) + ".xlsx");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("bench-report-" + std::to_string(::getpid()) + ".xlsx");
   for (auto _ : state) write(s, path);
   state.counters["product_rows"] = static_cast<double>(s.get("Метрики_по_продуктам").row_count());
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
@@ -106,7 +106,9 @@ void plain(const analysis::ResultsStorage& s, const std::filesystem::path& p) {
   report::write_plain_report(s, p);
 }
 
-void BM_StyledReport_ProductTable(benchmark::State& state) { run(state, product_table_only(), styled); }
+void BM_StyledReport_ProductTable(benchmark::State& state) {
+  run(state, product_table_only(), styled);
+}
 void BM_StyledReport_AllTables(benchmark::State& state) { run(state, storage(), styled); }
 void BM_PlainReport_AllTables(benchmark::State& state) { run(state, storage(), plain); }
 BENCHMARK(BM_StyledReport_ProductTable)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,9 +14,8 @@ using analysis::CalcMode;
 
 // The options that take a value, in the order the usage text lists them.
 constexpr std::array<std::string_view, 13> kValueOptions = {
-    "--category", "--category2", "--product", "--date",    "--cost", "--mode",
-    "--sales",    "--price",     "--qty",     "--disable", "--json", "--report",
-    "--plain-report"};
+    "--category", "--category2", "--product", "--date", "--cost",   "--mode",        "--sales",
+    "--price",    "--qty",       "--disable", "--json", "--report", "--plain-report"};
 
 bool is_value_option(std::string_view arg) {
   return std::find(kValueOptions.begin(), kValueOptions.end(), arg) != kValueOptions.end();

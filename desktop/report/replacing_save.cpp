@@ -17,7 +17,8 @@ namespace trelmor::report {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& path, int error) {
-  const ReportFailure kind = is_refusal_errno(error) ? ReportFailure::Refused : ReportFailure::Other;
+  const ReportFailure kind =
+      is_refusal_errno(error) ? ReportFailure::Refused : ReportFailure::Other;
   throw ReportError(kind, path.string() + ": " + std::strerror(error));
 }
 

@@ -10,10 +10,8 @@ bool is_refusal_errno(int error) {
     case EPERM:
     case EROFS:
     case ETXTBSY:
-    case EBUSY:
-      return true;
-    default:
-      return false;
+    case EBUSY: return true;
+    default: return false;
   }
 }
 

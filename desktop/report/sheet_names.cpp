@@ -29,7 +29,8 @@ std::string first_code_points(std::string_view text, size_t count) {
 std::vector<std::string> styled_listed_tables(const analysis::ResultsStorage& storage) {
   std::vector<std::string> listed;
   for (std::string& name : analysis::presentation_order(storage))
-    if (name != kStyledContentsSheet && name != kPlainContentsSheet) listed.push_back(std::move(name));
+    if (name != kStyledContentsSheet && name != kPlainContentsSheet)
+      listed.push_back(std::move(name));
   return listed;
 }
 

@@ -15,7 +15,7 @@ struct StyledFormats {
   lxw_format* number[2];      // [shaded]: the entry's number, centred
   lxw_format* sheet_link[2];  // [shaded]: the linked sheet name
   lxw_format* description[2];
-  lxw_format* jump;           // the green "go to" cell
+  lxw_format* jump;  // the green "go to" cell
   lxw_format* totals;
 
   // Data sheets.

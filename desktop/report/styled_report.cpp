@@ -64,7 +64,8 @@ void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
   for (size_t c = 0; c < data.size(); ++c) longest[c] = std::max(longest[c], data[c]);
   // Column A also holds the return link and the full name; the other columns have two
   // empty cells above the header.
-  longest[0] = std::max({longest[0], code_point_count(kBackLinkText), code_point_count(result_name)});
+  longest[0] =
+      std::max({longest[0], code_point_count(kBackLinkText), code_point_count(result_name)});
   for (size_t c = 0; c < longest.size(); ++c)
     sheet.column_width(static_cast<uint16_t>(c), column_width(longest[c]));
   worksheet_freeze_panes(sheet.sheet(), kFirstDataRow, 0);
@@ -78,7 +79,8 @@ size_t write_styled_report(const analysis::ResultsStorage& storage,
     throw ReportError(ReportFailure::Other, "there are no result tables to write");
   const std::vector<std::string> listed = styled_listed_tables(storage);
   const std::vector<std::string> sheet_names = styled_sheet_names(listed);
-  for (const std::string& name : listed) check_fits_in_sheet(name, storage.get(name), kFirstDataRow);
+  for (const std::string& name : listed)
+    check_fits_in_sheet(name, storage.get(name), kFirstDataRow);
   ReplacingSave save(path);
   {
     XlsxDocument document(save.temp_path());

@@ -71,12 +71,18 @@ class CellSink {
     std::visit(
         [&](const auto& v) {
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, std::monostate>) missing(row);
-          else if constexpr (std::is_same_v<V, int64_t>) whole(row, v);
-          else if constexpr (std::is_same_v<V, double>) fractional(row, v);
-          else if constexpr (std::is_same_v<V, bool>) boolean(row, v);
-          else if constexpr (std::is_same_v<V, std::string>) text(row, v);
-          else datetime(row, v);
+          if constexpr (std::is_same_v<V, std::monostate>)
+            missing(row);
+          else if constexpr (std::is_same_v<V, int64_t>)
+            whole(row, v);
+          else if constexpr (std::is_same_v<V, double>)
+            fractional(row, v);
+          else if constexpr (std::is_same_v<V, bool>)
+            boolean(row, v);
+          else if constexpr (std::is_same_v<V, std::string>)
+            text(row, v);
+          else
+            datetime(row, v);
         },
         value);
   }
@@ -120,9 +126,10 @@ void check_fits_in_sheet(const std::string& result_name, const Table& table, uin
                           " rows; a sheet holds " + std::to_string(kSheetRows - first_row) +
                           " below its headings");
   if (table.column_count() > kSheetColumns)
-    throw ReportError(ReportFailure::Other,
-                      "the table \"" + result_name + "\" has " + std::to_string(table.column_count()) +
-                          " columns; a sheet holds " + std::to_string(kSheetColumns));
+    throw ReportError(ReportFailure::Other, "the table \"" + result_name + "\" has " +
+                                                std::to_string(table.column_count()) +
+                                                " columns; a sheet holds " +
+                                                std::to_string(kSheetColumns));
 }
 
 size_t write_column_name(SheetWriter& writer, uint32_t row, uint16_t col, const ColumnName& name,

@@ -57,8 +57,8 @@ void XlsxDocument::close() {
   if (error == LXW_NO_ERROR) return;
   const int system_error = errno;
   if (system_error != 0 && is_refusal_errno(system_error))
-    throw ReportError(ReportFailure::Refused, std::string(lxw_strerror(error)) + " (" +
-                                                  std::strerror(system_error) + ")");
+    throw ReportError(ReportFailure::Refused,
+                      std::string(lxw_strerror(error)) + " (" + std::strerror(system_error) + ")");
   fail("saving the workbook", error);
 }
 
@@ -88,8 +88,8 @@ void SheetWriter::blank(uint32_t row, uint16_t col, lxw_format* format) {
   check(worksheet_write_blank(sheet_, row, col, format), row, col);
 }
 
-void SheetWriter::link(uint32_t row, uint16_t col, std::string_view location,
-                       std::string_view text, lxw_format* format) {
+void SheetWriter::link(uint32_t row, uint16_t col, std::string_view location, std::string_view text,
+                       lxw_format* format) {
   const std::string url = "internal:" + std::string(location);
   check(worksheet_write_url_opt(sheet_, row, col, url.c_str(), format, terminated(text), nullptr),
         row, col);

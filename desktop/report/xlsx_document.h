@@ -10,9 +10,9 @@
 namespace trelmor::report {
 
 // A workbook being written with libxlsxwriter, streamed: within a sheet, rows must be
-// written in ascending order (cells of an earlier row are no longer accepted). Every call that can fail is checked and
-// throws ReportError with the sheet and cell it concerns. The file appears on close();
-// a document destroyed without close() still closes, to free the writer, and its file is
+// written in ascending order (cells of an earlier row are no longer accepted). Every call that can
+// fail is checked and throws ReportError with the sheet and cell it concerns. The file appears on
+// close(); a document destroyed without close() still closes, to free the writer, and its file is
 // the caller's to discard.
 class XlsxDocument {
  public:

@@ -14,10 +14,10 @@ TEST(CellMeasures, NumberFormatLooksAtTheCellsOwnMagnitude) {
     NumberFormat format;
   };
   const Case cases[] = {
-      {999.99, NumberFormat::TwoDecimals}, {1000, NumberFormat::Thousands},
-      {-1000, NumberFormat::Thousands},    {-999.5, NumberFormat::TwoDecimals},
+      {999.99, NumberFormat::TwoDecimals},      {1000, NumberFormat::Thousands},
+      {-1000, NumberFormat::Thousands},         {-999.5, NumberFormat::TwoDecimals},
       {999.9999999, NumberFormat::TwoDecimals}, {2024, NumberFormat::Thousands},
-      {0, NumberFormat::TwoDecimals},      {std::nan(""), NumberFormat::TwoDecimals},
+      {0, NumberFormat::TwoDecimals},           {std::nan(""), NumberFormat::TwoDecimals},
   };
   for (const Case& c : cases) EXPECT_EQ(number_format_for(c.value), c.format) << c.value;
 }
@@ -35,15 +35,15 @@ TEST(CellMeasures, TextLengthsOfNumbers) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {7.0, 3},       // "7.0"
-      {0.1, 3},       // "0.1"
-      {12.375, 6},    // "12.375"
-      {-0.5, 4},      // "-0.5"
+      {7.0, 3},         // "7.0"
+      {0.1, 3},         // "0.1"
+      {12.375, 6},      // "12.375"
+      {-0.5, 4},        // "-0.5"
       {0.1 + 0.2, 19},  // "0.30000000000000004"
       {1234567.0, 9},   // "1234567.0"
-      {1e16, 5},      // "1e+16"
-      {inf, 3},       // "inf"
-      {-inf, 4},      // "-inf"
+      {1e16, 5},        // "1e+16"
+      {inf, 3},         // "inf"
+      {-inf, 4},        // "-inf"
       {std::nan(""), kMissingNumberLength},
   };
   for (const Case& c : cases) EXPECT_EQ(fractional_number_length(c.value), c.length) << c.value;

@@ -37,7 +37,8 @@ class ScratchFolder {
   }
   const fs::path& path() const { return path_; }
   size_t entry_count() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator{}));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(path_), fs::directory_iterator{}));
   }
 
  private:
@@ -189,7 +190,8 @@ TEST(ReportSaving, AReadOnlyFolderOrFileIsRefusedAndKept) {
 TEST(ReportSaving, OtherBadTargetsAreOrdinaryFailures) {
   ScratchFolder folder;
   fs::create_directory(folder.path() / "folder.xlsx");
-  for (const fs::path& target : {folder.path() / "folder.xlsx", folder.path() / "absent" / "r.xlsx"}) {
+  for (const fs::path& target :
+       {folder.path() / "folder.xlsx", folder.path() / "absent" / "r.xlsx"}) {
     try {
       write_styled_report(small_storage(), target);
       ADD_FAILURE() << target << ": no error";
@@ -213,7 +215,8 @@ TEST(ReportSaving, ExportFallsBackToThePlainWorkbookWithoutStyling) {
   EXPECT_EQ(plain.kind, ReportKind::Plain);
   EXPECT_EQ(plain.sheet_count, 2u);
   EXPECT_TRUE(is_zip(read_bytes(folder.path() / "b.xlsx")));
-  EXPECT_EQ(styled_report_log_line(folder.path() / "a.xlsx"), "💾 Расширенный отчёт сохранён: a.xlsx");
+  EXPECT_EQ(styled_report_log_line(folder.path() / "a.xlsx"),
+            "💾 Расширенный отчёт сохранён: a.xlsx");
 }
 
 }  // namespace

@@ -47,20 +47,21 @@ TEST(SheetNames, CatalogueNamesStayDistinctAndOnlyTheLongFourAreCut) {
   const std::vector<size_t> expected_loss = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                              0, 0, 0, 0, 0, 2, 1, 0, 0, 1, 6};
   EXPECT_EQ(lost, expected_loss);
-  EXPECT_EQ(plain_sheet_name("Прогноз_по_продуктам_Топ20_30дней"), "Прогноз_по_продуктам_Топ20_30дн");
+  EXPECT_EQ(plain_sheet_name("Прогноз_по_продуктам_Топ20_30дней"),
+            "Прогноз_по_продуктам_Топ20_30дн");
 }
 
 TEST(SheetNames, ClashesTakeTheFirstFreeSuffix) {
   const std::string a27(27, 'a');
   const std::vector<std::string> listed = {
-      a27 + "xyz",           // cut
-      a27 + "uvw",           // same cut: _1
-      a27 + "_1",            // cuts to the first, and its own name "…_1" is taken: _2
-      "📑 Содержание",       // the contents sheet's name: _1
+      a27 + "xyz",     // cut
+      a27 + "uvw",     // same cut: _1
+      a27 + "_1",      // cuts to the first, and its own name "…_1" is taken: _2
+      "📑 Содержание",  // the contents sheet's name: _1
       "short",
-      "short",               // a repeated name outside the catalogue is suffixed too
+      "short",  // a repeated name outside the catalogue is suffixed too
   };
-  const std::vector<std::string> expected = {a27, a27 + "_1", a27 + "_2", "📑 Содержание_1",
+  const std::vector<std::string> expected = {a27,     a27 + "_1", a27 + "_2", "📑 Содержание_1",
                                              "short", "short_1"};
   EXPECT_EQ(styled_sheet_names(listed), expected);
 }

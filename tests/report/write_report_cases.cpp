@@ -38,7 +38,8 @@ Table product_metrics() {
 Table overall() {
   Table t;
   t.set_column("Показатель", texts({"Количество", "Выручка", "Период", "Пусто"}));
-  t.set_column("Значение", Column::mixed({Cell{int64_t{150}}, Cell{1234.5}, Cell{std::string("x")}, Cell{}}));
+  t.set_column("Значение",
+               Column::mixed({Cell{int64_t{150}}, Cell{1234.5}, Cell{std::string("x")}, Cell{}}));
   return t;
 }
 
@@ -60,7 +61,8 @@ Table empty_forecast() {
 
 Table forecast_rows() {
   Table t;
-  t.set_column("Дата", Column::datetimes({make_date(2025, 1, 1).micros, make_date(2025, 1, 2).micros}));
+  t.set_column("Дата",
+               Column::datetimes({make_date(2025, 1, 1).micros, make_date(2025, 1, 2).micros}));
   t.set_column("Прогноз_Продажи", Column::float64s({10.5, kMissing}));
   return t;
 }
