@@ -16,6 +16,7 @@
 #include "common/io/column_builder.h"
 #include "common/io/csv_records.h"
 #include "common/io/file_bytes.h"
+#include "common/io/file_descriptor.h"
 #include "common/io/header_names.h"
 #include "common/io/read_error.h"
 #include "common/io/text_windows.h"
@@ -287,20 +288,6 @@ Table read_whole_text(std::string_view text, const std::string& name) {
     return std::make_unique<WholeTextWindows>(text, start);
   });
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A regular file read window by window; nothing when the file is something else or cannot
 // be opened, or on a fault in its text: the caller then reads it as a whole.

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "common/io/file_descriptor.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {
@@ -18,20 +18,6 @@ namespace {
 [[noreturn]] void fail(const std::string& name, const char* what, int error) {
   throw ReadError(name + ": cannot " + what + " the file: " + std::generic_category().message(error));
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -72,28 +58,6 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
 
 FileBytes::~FileBytes() {
   if (mapping_ != nullptr) ::munmap(mapping_, bytes_.size());
-}
-
-void FileBytes::prepare(size_t begin, size_t end) {
-#if defined(MADV_POPULATE_READ)
-  if (mapping_ == nullptr) return;
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  const size_t first = begin / page * page;
-  const size_t last = std::min(end, bytes_.size());
-  if (first < last)
-    ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_POPULATE_READ);
-#else
-  (void)begin;
-  (void)end;
-#endif
-}
-
-void FileBytes::release(size_t begin, size_t end) {
-  if (mapping_ == nullptr) return;
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  const size_t first = begin / page * page;
-  const size_t last = (end < bytes_.size() ? end : bytes_.size()) / page * page;
-  if (first < last) ::madvise(static_cast<char*>(mapping_) + first, last - first, MADV_DONTNEED);
 }
 
 }  // namespace trelmor

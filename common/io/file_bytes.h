@@ -20,15 +20,6 @@ class FileBytes {
   std::string_view bytes() const { return bytes_; }
   const std::string& name() const { return name_; }
 
-  // Maps in the pages of [begin, end) ahead of their reading, in one call rather than a page
-  // fault each. A hint only.
-  void prepare(size_t begin, size_t end);
-
-  // Lets the system drop the mapped pages from the one holding `begin` to the last one wholly
-  // before `end` from this process's memory; reading them again maps them in again. Keeps a
-  // forward-reading reader's footprint small: it passes the range read since the last call.
-  void release(size_t begin, size_t end);
-
  private:
   std::string name_;
   std::string_view bytes_;
