@@ -8,23 +8,12 @@
 #include <random>
 
 #include "desktop/analysis/analysis_steps.h"
+#include "bench/synthetic_keys.h"
 
 namespace trelmor::analysis {
 namespace {
 
 constexpr size_t kRows = 1'000'000;
-
-Column text_key(size_t distinct, std::mt19937_64& rng, const char* stem) {
-  auto dict = std::make_shared<TextDictionary>();
-  char buf[64];
-  for (size_t k = 0; k < distinct; ++k) {
-    std::snprintf(buf, sizeof buf, "%s %06zu", stem, (k * 7919) % distinct);  // not in sorted order
-    dict->intern(buf);
-  }
-  std::vector<uint32_t> codes(kRows);
-  for (auto& c : codes) c = static_cast<uint32_t>(rng() % distinct);
-  return Column::texts(std::move(codes), std::move(dict));
-}
 
 // The working table as the run leaves it after deriving sales, profit and margin.
 const Table& working_table(size_t products) {
@@ -33,9 +22,9 @@ const Table& working_table(size_t products) {
   if (!added) return it->second;
   std::mt19937_64 rng(42);
   Table& t = it->second;
-  t.set_column("Товар", text_key(products, rng, "Товар"));
-  t.set_column("Категория", text_key(30, rng, "Категория"));
-  t.set_column("Регион", text_key(5, rng, "Регион"));
+  t.set_column("Товар", random_text_key(kRows, products, rng, "Товар"));
+  t.set_column("Категория", random_text_key(kRows, 30, rng, "Категория"));
+  t.set_column("Регион", random_text_key(kRows, 5, rng, "Регион"));
   std::vector<double> sales(kRows), profit(kRows), margin(kRows);
   for (size_t i = 0; i < kRows; ++i) {
     sales[i] = static_cast<double>(rng() % 1'000'000) / 100.0;  // money, in cents

@@ -18,6 +18,7 @@
 #include "desktop/analysis/analysis_steps.h"
 #include "desktop/report/plain_report.h"
 #include "desktop/report/styled_report.h"
+#include "bench/synthetic_keys.h"
 
 namespace trelmor {
 namespace {
@@ -25,25 +26,14 @@ namespace {
 constexpr size_t kProducts = 100'000;
 constexpr size_t kRows = 3 * kProducts;
 
-Column text_key(size_t distinct, std::mt19937_64& rng, const char* stem) {
-  auto dict = std::make_shared<TextDictionary>();
-  char buf[64];
-  for (size_t k = 0; k < distinct; ++k) {
-    std::snprintf(buf, sizeof buf, "%s %06zu", stem, (k * 7919) % distinct);
-    dict->intern(buf);
-  }
-  std::vector<uint32_t> codes(kRows);
-  for (size_t i = 0; i < kRows; ++i)
-    codes[i] = static_cast<uint32_t>(distinct == kProducts ? i % distinct : rng() % distinct);
-  return Column::texts(std::move(codes), std::move(dict));
-}
-
 const analysis::ResultsStorage& storage() {
   static const analysis::ResultsStorage stored = [] {
     std::mt19937_64 rng(7);
     Table df;
-    df.set_column("Товар", text_key(kProducts, rng, "Товар"));
-    df.set_column("Категория", text_key(30, rng, "Категория"));
+    std::vector<uint32_t> products(kRows);
+    for (size_t i = 0; i < kRows; ++i) products[i] = static_cast<uint32_t>(i % kProducts);
+    df.set_column("Товар", synthetic_text_key(std::move(products), kProducts, "Товар"));
+    df.set_column("Категория", random_text_key(kRows, 30, rng, "Категория"));
     std::vector<double> sales(kRows), profit(kRows), margin(kRows);
     for (size_t i = 0; i < kRows; ++i) {
       sales[i] = static_cast<double>(rng() % 1'000'000) / 100.0;

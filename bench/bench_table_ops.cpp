@@ -11,30 +11,19 @@
 #include "common/table/join.h"
 #include "common/table/ranking.h"
 #include "common/table/time_bins.h"
+#include "bench/synthetic_keys.h"
 
 namespace trelmor {
 namespace {
 
 constexpr size_t kRows = 1'000'000;
 
-Column text_key(size_t distinct, std::mt19937_64& rng, const char* stem) {
-  auto dict = std::make_shared<TextDictionary>();
-  char buf[64];
-  for (size_t k = 0; k < distinct; ++k) {
-    std::snprintf(buf, sizeof buf, "%s %06zu", stem, (k * 7919) % distinct);  // not in sorted order
-    dict->intern(buf);
-  }
-  std::vector<uint32_t> codes(kRows);
-  for (auto& c : codes) c = static_cast<uint32_t>(rng() % distinct);
-  return Column::texts(std::move(codes), std::move(dict));
-}
-
 const Table& sales() {
   static const Table t = [] {
     std::mt19937_64 rng(42);
     Table out;
-    out.set_column("Категория", text_key(300, rng, "Категория"));
-    out.set_column("Товар", text_key(100'000, rng, "Товар"));
+    out.set_column("Категория", random_text_key(kRows, 300, rng, "Категория"));
+    out.set_column("Товар", random_text_key(kRows, 100'000, rng, "Товар"));
     std::vector<double> amounts(kRows);
     for (auto& a : amounts) a = static_cast<double>(rng() % 1'000'000) / 100.0;  // money, in cents
     out.set_column("Продажи", Column::float64s(std::move(amounts)));

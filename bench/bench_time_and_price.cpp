@@ -10,21 +10,12 @@
 #include <random>
 
 #include "desktop/analysis/analysis_steps.h"
+#include "bench/synthetic_keys.h"
 
 namespace trelmor::analysis {
 namespace {
 
 constexpr size_t kRows = 1'000'000;
-
-Column text_key(const std::vector<uint32_t>& codes, size_t distinct, const char* stem) {
-  auto dict = std::make_shared<TextDictionary>();
-  char buf[64];
-  for (size_t k = 0; k < distinct; ++k) {
-    std::snprintf(buf, sizeof buf, "%s %06zu", stem, (k * 7919) % distinct);  // not in sorted order
-    dict->intern(buf);
-  }
-  return Column::texts(codes, std::move(dict));
-}
 
 AnalysisRequest calc_request() {
   AnalysisRequest r;
@@ -62,8 +53,8 @@ Table make_sales(size_t products) {
 
   Table t;
   t.set_column("Дата", Column::texts(std::move(date_code), std::move(dates)));
-  t.set_column("Категория", text_key(category, 8, "Категория"));
-  t.set_column("Товар", text_key(product, products, "Товар"));
+  t.set_column("Категория", synthetic_text_key(category, 8, "Категория"));
+  t.set_column("Товар", synthetic_text_key(product, products, "Товар"));
   t.set_column("Цена", Column::float64s(std::move(price)));
   t.set_column("Кол", Column::int64s(std::move(qty)));
 
