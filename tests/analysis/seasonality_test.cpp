@@ -9,6 +9,7 @@
 namespace trelmor::analysis {
 namespace {
 
+using testing::dated_sales;
 using testing::lines_starting;
 using testing::numbers_of;
 using testing::request_with_options;
@@ -19,13 +20,6 @@ using testing::texts_of;
 const std::vector<std::string> kMonthNames = {"January",   "February", "March",    "April",
                                               "May",       "June",     "July",     "August",
                                               "September", "October",  "November", "December"};
-
-Table dated_sales(const std::vector<std::optional<std::string>>& dates, std::vector<double> sales) {
-  Table t;
-  t.set_column("Дата", Column::texts(dates));
-  t.set_column("Сумма", Column::float64s(std::move(sales)));
-  return t;
-}
 
 AnalysisRequest season_request(std::initializer_list<const char*> options = {"seasonality"}) {
   AnalysisRequest r = request_with_options(options, CalcMode::Sum);

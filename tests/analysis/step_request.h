@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ inline std::vector<std::string> texts_of(const Column& c) {
   for (size_t i = 0; i < c.size(); ++i)
     out[i] = c.is_missing(i) ? "<missing>" : std::string(c.text_at(i));
   return out;
+}
+
+// A sum-mode table: the dates as texts in "Дата" (missing where absent), the sales in "Сумма".
+inline Table dated_sales(const std::vector<std::optional<std::string>>& dates,
+                         std::vector<double> sales) {
+  Table t;
+  t.set_column("Дата", Column::texts(dates));
+  t.set_column("Сумма", Column::float64s(std::move(sales)));
+  return t;
 }
 
 }  // namespace trelmor::analysis::testing

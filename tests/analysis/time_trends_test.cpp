@@ -8,6 +8,7 @@
 namespace trelmor::analysis {
 namespace {
 
+using testing::dated_sales;
 using testing::lines_starting;
 using testing::numbers_of;
 using testing::request_with_options;
@@ -15,13 +16,6 @@ using testing::run_logged;
 using testing::stored_among;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-Table dated_sales(const std::vector<std::optional<std::string>>& dates, std::vector<double> sales) {
-  Table t;
-  t.set_column("Дата", Column::texts(dates));
-  t.set_column("Сумма", Column::float64s(std::move(sales)));
-  return t;
-}
 
 AnalysisRequest trends_request() {
   AnalysisRequest r = request_with_options({"time_trends"}, CalcMode::Sum);
