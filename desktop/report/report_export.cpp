@@ -9,8 +9,7 @@ ExportResult export_report(const analysis::ResultsStorage& storage,
                            const std::filesystem::path& path,
                            const ReportCapabilities& capabilities) {
   if (capabilities.styled_workbook) return {ReportKind::Styled, write_styled_report(storage, path)};
-  write_plain_report(storage, path);
-  return {ReportKind::Plain, analysis::presentation_order(storage).size() + 1};
+  return {ReportKind::Plain, write_plain_report(storage, path)};
 }
 
 }  // namespace trelmor::report
