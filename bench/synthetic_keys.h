@@ -23,7 +23,8 @@ inline Column synthetic_text_key(std::vector<uint32_t> codes, size_t distinct, c
 }
 
 // `rows` values drawn uniformly from `distinct` texts.
-inline Column random_text_key(size_t rows, size_t distinct, std::mt19937_64& rng, const char* stem) {
+inline Column random_text_key(size_t rows, size_t distinct, std::mt19937_64& rng,
+                              const char* stem) {
   std::vector<uint32_t> codes(rows);
   for (auto& c : codes) c = static_cast<uint32_t>(rng() % distinct);
   return synthetic_text_key(std::move(codes), distinct, stem);

@@ -24,7 +24,7 @@ void write_plain_table(XlsxDocument& document, const std::string& sheet_name, co
 }  // namespace
 
 size_t write_plain_report(const analysis::ResultsStorage& storage,
-                        const std::filesystem::path& path) {
+                          const std::filesystem::path& path) {
   const std::vector<std::string> listed = analysis::presentation_order(storage);
   for (const std::string& name : listed) check_fits_in_sheet(name, storage.get(name), 1);
   ReplacingSave save(path);

@@ -12,6 +12,7 @@ namespace trelmor::report {
 // its first 31 characters. The file is replaced only once the workbook is complete; on any
 // failure an existing file stays as it was. Returns the number of sheets written (the tables
 // plus the contents sheet). Throws ReportError.
-size_t write_plain_report(const analysis::ResultsStorage& storage, const std::filesystem::path& path);
+size_t write_plain_report(const analysis::ResultsStorage& storage,
+                          const std::filesystem::path& path);
 
 }  // namespace trelmor::report
