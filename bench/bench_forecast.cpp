@@ -86,10 +86,10 @@ const SalesData& sales() {
 
 void BM_ForecastStep(benchmark::State& state) {
   AnalysisRequest request;
-  request.roles.param1 = "Сумма";
-  request.roles.date_col = "Дата";
-  request.roles.cat_col = "Категория";
-  request.roles.lbl_col = "Товар";
+  request.roles.sales_or_price = "Сумма";
+  request.roles.date = "Дата";
+  request.roles.category = "Категория";
+  request.roles.product = "Товар";
   size_t stored_rows = 0;
   for (auto _ : state) {
     state.PauseTiming();

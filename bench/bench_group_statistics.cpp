@@ -7,8 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "desktop/analysis/analysis_steps.h"
 #include "bench/synthetic_keys.h"
+#include "desktop/analysis/analysis_steps.h"
 
 namespace trelmor::analysis {
 namespace {
@@ -39,10 +39,10 @@ const Table& working_table(size_t products) {
 
 AnalysisRequest request() {
   AnalysisRequest r;
-  r.roles.param1 = "Продажи";
-  r.roles.lbl_col = "Товар";
-  r.roles.cat_col = "Категория";
-  r.roles.cat2_col = "Регион";
+  r.roles.sales_or_price = "Продажи";
+  r.roles.product = "Товар";
+  r.roles.category = "Категория";
+  r.roles.second_category = "Регион";
   return r;
 }
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <random>
 
+#include "bench/synthetic_keys.h"
 #include "desktop/analysis/analysis_steps.h"
 #include "desktop/report/plain_report.h"
 #include "desktop/report/styled_report.h"
-#include "bench/synthetic_keys.h"
 
 namespace trelmor {
 namespace {
@@ -45,9 +45,9 @@ const analysis::ResultsStorage& storage() {
     df.set_column("Маржа_%", Column::float64s(std::move(margin)));
 
     analysis::AnalysisRequest request;
-    request.roles.param1 = "Продажи";
-    request.roles.lbl_col = "Товар";
-    request.roles.cat_col = "Категория";
+    request.roles.sales_or_price = "Продажи";
+    request.roles.product = "Товар";
+    request.roles.category = "Категория";
     analysis::ResultsStorage out;
     analysis::RunContext ctx(df, request, out, [](const std::string&) {});
     ctx.has_profit = true;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <random>
 
-#include "desktop/analysis/analysis_steps.h"
 #include "bench/synthetic_keys.h"
+#include "desktop/analysis/analysis_steps.h"
 
 namespace trelmor::analysis {
 namespace {
@@ -20,11 +20,11 @@ constexpr size_t kRows = 1'000'000;
 AnalysisRequest calc_request() {
   AnalysisRequest r;
   r.mode = CalcMode::Calc;
-  r.roles.param1 = "Цена";
-  r.roles.param2 = "Кол";
-  r.roles.lbl_col = "Товар";
-  r.roles.cat_col = "Категория";
-  r.roles.date_col = "Дата";
+  r.roles.sales_or_price = "Цена";
+  r.roles.quantity = "Кол";
+  r.roles.product = "Товар";
+  r.roles.category = "Категория";
+  r.roles.date = "Дата";
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include "common/table/compensated_sum.h"
 #include "common/table/ranking.h"
 #include "desktop/analysis/abc_xyz.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/group_statistics.h"
 #include "desktop/analysis/label_column.h"
 
@@ -46,10 +47,10 @@ std::string_view abc_xyz_interpretation(std::string_view code) {
 }
 
 Table classify_abc_xyz(const Table& stats, double total_sales, bool with_interpretation) {
-  Table out = sort_by(stats, "Суммарные_Продажи", false);
-  const Column& sums = out.column("Суммарные_Продажи");
-  const Column& means = out.column("Средние_Продажи");
-  const Column& std_devs = out.column("StdDev");
+  Table out = sort_by(stats, column_name::kTotalSales, false);
+  const Column& sums = out.column(column_name::kTotalSales);
+  const Column& means = out.column(column_name::kMeanSales);
+  const Column& std_devs = out.column(column_name::kStdDev);
   const size_t rows = out.row_count();
 
   std::vector<double> cumulative(rows), ratio(rows);
@@ -63,21 +64,22 @@ Table classify_abc_xyz(const Table& stats, double total_sales, bool with_interpr
     xyz[i] = xyz_index(ratio[i]);
     code[i] = static_cast<uint8_t>(abc[i] * 3 + xyz[i]);
   }
-  out.set_column("CumShare", Column::float64s(std::move(cumulative)));
-  out.set_column("ABC", label_column(abc, kAbc));
-  out.set_column("Coeff_Var", Column::float64s(std::move(ratio)));
-  out.set_column("XYZ", label_column(xyz, kXyz));
-  out.set_column("ABC_XYZ", label_column(code, kCodes));
-  if (with_interpretation) out.set_column("Интерпретация", label_column(code, kInterpretations));
+  out.set_column(column_name::kCumulativeShare, Column::float64s(std::move(cumulative)));
+  out.set_column(column_name::kAbcClass, label_column(abc, kAbc));
+  out.set_column(column_name::kVariationRatio, Column::float64s(std::move(ratio)));
+  out.set_column(column_name::kXyzClass, label_column(xyz, kXyz));
+  out.set_column(column_name::kAbcXyzClass, label_column(code, kCodes));
+  if (with_interpretation)
+    out.set_column(column_name::kInterpretation, label_column(code, kInterpretations));
   return out;
 }
 
 Table abc_xyz_summary(const Table& classified, double total_sales) {
-  Table out = group_by(classified, {"ABC_XYZ"},
-                       {{"ABC_XYZ", Aggregate::Count, "Кол_во_товаров"},
-                        {"Суммарные_Продажи", Aggregate::Sum, "Суммарные_Продажи"}});
-  const Column& sums = out.column("Суммарные_Продажи");
-  const Column& codes = out.column("ABC_XYZ");
+  Table out = group_by(classified, {column_name::kAbcXyzClass},
+                       {{column_name::kAbcXyzClass, Aggregate::Count, column_name::kProductCount},
+                        {column_name::kTotalSales, Aggregate::Sum, column_name::kTotalSales}});
+  const Column& sums = out.column(column_name::kTotalSales);
+  const Column& codes = out.column(column_name::kAbcXyzClass);
   std::vector<double> share(out.row_count());
   std::vector<uint8_t> reading(out.row_count());
   for (size_t i = 0; i < share.size(); ++i) {
@@ -85,8 +87,8 @@ Table abc_xyz_summary(const Table& classified, double total_sales) {
     for (uint8_t k = 0; k < kCodes.size(); ++k)
       if (kCodes[k] == codes.text_at(i)) reading[i] = k;
   }
-  out.set_column("Доля_в_выручке", Column::float64s(std::move(share)));
-  out.set_column("Интерпретация", label_column(reading, kInterpretations));
+  out.set_column(column_name::kRevenueShare, Column::float64s(std::move(share)));
+  out.set_column(column_name::kInterpretation, label_column(reading, kInterpretations));
   return out;
 }
 

@@ -1,31 +1,49 @@
 #include "desktop/analysis/analysis_request.h"
 
-#include <stdexcept>
-
 namespace trelmor::analysis {
 
-const std::array<std::string_view, AnalysisOptions::kCount>& AnalysisOptions::keys() {
-  static constexpr std::array<std::string_view, kCount> kKeys = {
-      "finance",        "share",       "var_coeff",   "top_bot_sales", "top_bot_profit",
-      "top_bot_margin", "abc_xyz",     "abc_xyz_cat", "time_trends",   "seasonality",
-      "elasticity",     "correlation", "forecast"};
-  return kKeys;
+namespace {
+
+using enum AnalysisOption;
+
+constexpr std::array<AnalysisOptionInfo, kAnalysisOptionCount> kOptions = {{
+    {Finance, "finance", "Расчёт прибыли и маржи"},
+    {Share, "share", "Доли в выручке"},
+    {VariationCoefficient, "var_coeff", "Коэффициент вариации"},
+    {TopBottomSales, "top_bot_sales", "TOP-5 / BOTTOM-5 по продажам"},
+    {TopBottomProfit, "top_bot_profit", "TOP-5 по прибыли"},
+    {TopBottomMargin, "top_bot_margin", "TOP-5 по марже"},
+    {AbcXyzProducts, "abc_xyz", "ABC-XYZ анализ по товарам"},
+    {AbcXyzCategories, "abc_xyz_cat", "ABC-XYZ анализ по категориям"},
+    {TimeTrends, "time_trends", "Динамика по времени"},
+    {Seasonality, "seasonality", "Месячный анализ сезонности"},
+    {Elasticity, "elasticity", "Эластичность спроса"},
+    {Correlation, "correlation", "Корреляция цена-колво"},
+    {Forecast, "forecast", "Прогноз продаж на 30 дней вперед"},
+}};
+
+// The table is indexed by the enumeration.
+constexpr bool in_enumeration_order() {
+  for (size_t i = 0; i < kOptions.size(); ++i)
+    if (static_cast<size_t>(kOptions[i].option) != i) return false;
+  return true;
+}
+static_assert(in_enumeration_order());
+
+}  // namespace
+
+const std::array<AnalysisOptionInfo, kAnalysisOptionCount>& analysis_option_table() {
+  return kOptions;
 }
 
-size_t AnalysisOptions::index_of(std::string_view key) {
-  const auto& k = keys();
-  for (size_t i = 0; i < k.size(); ++i)
-    if (k[i] == key) return i;
-  throw std::invalid_argument("unknown analysis option: " + std::string(key));
+const AnalysisOptionInfo& option_info(AnalysisOption option) {
+  return kOptions[static_cast<size_t>(option)];
 }
 
-bool AnalysisOptions::is_key(std::string_view key) {
-  for (auto k : keys())
-    if (k == key) return true;
-  return false;
+std::optional<AnalysisOption> option_from_key(std::string_view key) {
+  for (const auto& info : kOptions)
+    if (info.key == key) return info.option;
+  return std::nullopt;
 }
-
-bool AnalysisOptions::on(std::string_view key) const { return flags_[index_of(key)]; }
-void AnalysisOptions::set(std::string_view key, bool value) { flags_[index_of(key)] = value; }
 
 }  // namespace trelmor::analysis

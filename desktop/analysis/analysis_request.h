@@ -1,43 +1,66 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace trelmor::analysis {
 
 // How the sales measure is formed: a sales column ("sum") or unit price times quantity ("calc").
 enum class CalcMode { Sum, Calc };
 
-// The column roles picked on the settings tab; an empty name means the role is not chosen.
+// The column roles of a run; an empty name means the role is not chosen.
 struct ColumnRoles {
-  std::string cat_col;   // first category
-  std::string cat2_col;  // second category
-  std::string lbl_col;   // product
-  std::string date_col;
-  std::string cost_col;
-  std::string param1;  // sales column (sum mode) or unit price (calc mode)
-  std::string param2;  // quantity (calc mode only)
+  std::string category;
+  std::string second_category;
+  std::string product;
+  std::string date;
+  std::string cost;
+  std::string sales_or_price;  // the sales column in sum mode, the unit price in calc mode
+  std::string quantity;        // read in calc mode only
 };
 
-// The thirteen analysis option flags, keyed as on the settings tab; every flag starts on.
+// The analysis options, in the order the settings tab lists them.
+enum class AnalysisOption {
+  Finance,
+  Share,
+  VariationCoefficient,
+  TopBottomSales,
+  TopBottomProfit,
+  TopBottomMargin,
+  AbcXyzProducts,
+  AbcXyzCategories,
+  TimeTrends,
+  Seasonality,
+  Elasticity,
+  Correlation,
+  Forecast,
+};
+
+inline constexpr size_t kAnalysisOptionCount = 13;
+
+// An option's key (as the batch runner's --disable takes it) and its check-button caption.
+struct AnalysisOptionInfo {
+  AnalysisOption option;
+  std::string_view key;
+  std::string_view caption;
+};
+
+// Every option once, in enumeration order.
+const std::array<AnalysisOptionInfo, kAnalysisOptionCount>& analysis_option_table();
+const AnalysisOptionInfo& option_info(AnalysisOption option);
+std::optional<AnalysisOption> option_from_key(std::string_view key);
+
+// One on/off flag per option; every flag starts on.
 class AnalysisOptions {
  public:
-  static constexpr size_t kCount = 13;
-  // finance, share, var_coeff, top_bot_sales, top_bot_profit, top_bot_margin, abc_xyz,
-  // abc_xyz_cat, time_trends, seasonality, elasticity, correlation, forecast
-  static const std::array<std::string_view, kCount>& keys();
-  static bool is_key(std::string_view key);
-
   AnalysisOptions() { flags_.fill(true); }
-  // Both throw std::invalid_argument for a key that is not an option.
-  bool on(std::string_view key) const;
-  void set(std::string_view key, bool value);
+  bool on(AnalysisOption option) const { return flags_[static_cast<size_t>(option)]; }
+  void set(AnalysisOption option, bool value) { flags_[static_cast<size_t>(option)] = value; }
 
  private:
-  static size_t index_of(std::string_view key);
-  std::array<bool, kCount> flags_{};
+  std::array<bool, kAnalysisOptionCount> flags_{};
 };
 
 struct AnalysisRequest {

@@ -13,8 +13,9 @@ std::optional<ValidationRefusal> validate(const Table* df, const AnalysisRequest
   if (df == nullptr) return ValidationRefusal{"Нет данных", "Загрузите файл."};
   const ColumnRoles& roles = request.roles;
   if (request.mode == CalcMode::Sum) {
-    if (roles.param1.empty()) return ValidationRefusal{"Ошибка", "Выберите колонку с суммой продаж"};
-  } else if (roles.param1.empty() || roles.param2.empty()) {
+    if (roles.sales_or_price.empty())
+      return ValidationRefusal{"Ошибка", "Выберите колонку с суммой продаж"};
+  } else if (roles.sales_or_price.empty() || roles.quantity.empty()) {
     return ValidationRefusal{"Ошибка", "Выберите колонки Цены и Количества"};
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/table/coercion.h"
+#include "desktop/analysis/column_names.h"
 
 namespace trelmor::analysis {
 
@@ -61,7 +62,7 @@ const Column& convert_date_column(Table& df, const std::string& date_col) {
 void write_year_column(Table& df, const std::string& date_col) {
   Column years =
       calendar_field(df.column(date_col), [](const CivilDate& d) { return int64_t{d.year}; });
-  df.set_column("Год", std::move(years));
+  df.set_column(column_name::kYear, std::move(years));
 }
 
 void write_month_columns(Table& df, const std::string& date_col) {
@@ -77,8 +78,8 @@ void write_month_columns(Table& df, const std::string& date_col) {
     if (!months.is_missing(i)) codes[i] = static_cast<uint32_t>(numbers[i] - 1);
   Column month_names = Column::texts(std::move(codes), std::move(names), months.missing_mask());
 
-  df.set_column("Месяц", std::move(months));
-  df.set_column("Месяц_название", std::move(month_names));
+  df.set_column(column_name::kMonth, std::move(months));
+  df.set_column(column_name::kMonthName, std::move(month_names));
 }
 
 }  // namespace trelmor::analysis

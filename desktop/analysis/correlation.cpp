@@ -2,10 +2,12 @@
 #include <memory>
 
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/item_rows.h"
 #include "desktop/analysis/measure_columns.h"
 #include "desktop/analysis/price_labels.h"
 #include "desktop/analysis/statistics/pearson.h"
+#include "desktop/analysis/table_names.h"
 
 namespace trelmor::analysis {
 
@@ -64,19 +66,19 @@ Table correlation_table(const std::vector<CorrelationRow>& rows) {
   }
   const bool name_first = rows.front().level != Level::Overall;
   Table t;
-  t.set_column("Уровень", Column::texts(std::move(level_codes), std::move(levels)));
-  if (name_first) t.set_column("Название", Column::from_cells(names));
-  t.set_column("Корреляция", Column::float64s(std::move(r)));
+  t.set_column(column_name::kLevel, Column::texts(std::move(level_codes), std::move(levels)));
+  if (name_first) t.set_column(column_name::kItemName, Column::from_cells(names));
+  t.set_column(column_name::kCorrelation, Column::float64s(std::move(r)));
   t.set_column("p_value", Column::float64s(std::move(p)));
-  t.set_column("Интерпретация", Column::texts(labels));
-  if (!name_first && any_item) t.set_column("Название", Column::from_cells(names));
+  t.set_column(column_name::kInterpretation, Column::texts(labels));
+  if (!name_first && any_item) t.set_column(column_name::kItemName, Column::from_cells(names));
   return t;
 }
 
 }  // namespace
 
 void run_correlation(RunContext& ctx) {
-  if (!ctx.option("correlation") || !ctx.calc_mode()) return;
+  if (!ctx.option(AnalysisOption::Correlation) || !ctx.calc_mode()) return;
   ctx.log("🔗 Анализ корреляции цена-количество...");
   const Table& df = ctx.df;
   const std::vector<double>& price = df.column("_Price").float64_values();
@@ -85,14 +87,14 @@ void run_correlation(RunContext& ctx) {
   std::vector<CorrelationRow> rows;
   if (df.row_count() > 1 && has_spread(price) && has_spread(qty))
     rows.push_back({Level::Overall, Cell{}, pearson_correlation(price, qty)});
-  if (!ctx.roles().lbl_col.empty())
-    correlate_items(df.column(ctx.roles().lbl_col), Level::Product, kMaxProductItems, price, qty,
+  if (!ctx.roles().product.empty())
+    correlate_items(df.column(ctx.roles().product), Level::Product, kMaxProductItems, price, qty,
                     rows);
-  if (!ctx.roles().cat_col.empty())
-    correlate_items(df.column(ctx.roles().cat_col), Level::Category, SIZE_MAX, price, qty, rows);
+  if (!ctx.roles().category.empty())
+    correlate_items(df.column(ctx.roles().category), Level::Category, SIZE_MAX, price, qty, rows);
   if (rows.empty()) return;
 
-  ctx.storage.store("Корреляция_цена_количество", correlation_table(rows));
+  ctx.storage.store(table_name::kPriceQuantityCorrelation, correlation_table(rows));
   ctx.log("✅ Корреляция рассчитана для " + std::to_string(rows.size()) + " позиций");
 }
 

@@ -6,9 +6,11 @@
 #include "common/table/compensated_sum.h"
 #include "common/table/ranking.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/item_rows.h"
 #include "desktop/analysis/price_labels.h"
 #include "desktop/analysis/statistics/regression.h"
+#include "desktop/analysis/table_names.h"
 
 namespace trelmor::analysis {
 
@@ -94,14 +96,14 @@ Table detail_table(const std::vector<Estimate>& estimates, Column names) {
     labels[i] = std::string(elasticity_label(e.slope));
   }
   Table t;
-  t.set_column("Тип", Column::texts(std::move(kind_codes), std::move(kinds)));
-  t.set_column("Название", std::move(names));
-  t.set_column("Эластичность", Column::float64s(std::move(slopes)));
-  t.set_column("R_квадрат", Column::float64s(std::move(r_squared)));
+  t.set_column(column_name::kItemKind, Column::texts(std::move(kind_codes), std::move(kinds)));
+  t.set_column(column_name::kItemName, std::move(names));
+  t.set_column(column_name::kElasticity, Column::float64s(std::move(slopes)));
+  t.set_column(column_name::kRSquared, Column::float64s(std::move(r_squared)));
   t.set_column("p_value", Column::float64s(std::move(p_values)));
-  t.set_column("Интерпретация", Column::texts(labels));
+  t.set_column(column_name::kInterpretation, Column::texts(labels));
   // Stable: equal slopes keep the order added (products first); missing slopes go last.
-  return sort_by(t, "Эластичность", true);
+  return sort_by(t, column_name::kElasticity, true);
 }
 
 Table summary_table(const std::vector<Estimate>& estimates) {
@@ -130,24 +132,25 @@ Table summary_table(const std::vector<Estimate>& estimates) {
   }
   const double all = static_cast<double>(estimates.size());
   Table t;
-  t.set_column("Показатель", Column::texts({{"Средняя эластичность"},
-                                            {"Медианная эластичность"},
-                                            {"Доля эластичных товаров"},
-                                            {"Доля неэластичных товаров"}}));
-  t.set_column("Значение", Column::float64s({mean, median, static_cast<double>(elastic) / all * 100,
-                                             static_cast<double>(inelastic) / all * 100}));
+  t.set_column(column_name::kIndicator, Column::texts({{"Средняя эластичность"},
+                                                       {"Медианная эластичность"},
+                                                       {"Доля эластичных товаров"},
+                                                       {"Доля неэластичных товаров"}}));
+  t.set_column(column_name::kValue,
+               Column::float64s({mean, median, static_cast<double>(elastic) / all * 100,
+                                 static_cast<double>(inelastic) / all * 100}));
   return t;
 }
 
 }  // namespace
 
 void run_elasticity(RunContext& ctx) {
-  if (!ctx.option("elasticity") || !ctx.calc_mode()) return;
+  if (!ctx.option(AnalysisOption::Elasticity) || !ctx.calc_mode()) return;
   ctx.log("📊 Расчёт эластичности спроса...");
   const Table& df = ctx.df;
   const ColumnRoles& roles = ctx.roles();
-  const Column* products = roles.lbl_col.empty() ? nullptr : &df.column(roles.lbl_col);
-  const Column* categories = roles.cat_col.empty() ? nullptr : &df.column(roles.cat_col);
+  const Column* products = roles.product.empty() ? nullptr : &df.column(roles.product);
+  const Column* categories = roles.category.empty() ? nullptr : &df.column(roles.category);
   if (products == nullptr && categories == nullptr) return;
 
   // Each row's logarithms once, for both kinds of item.
@@ -160,8 +163,8 @@ void run_elasticity(RunContext& ctx) {
 
   Table detail = detail_table(estimates, item_names(estimates, products, categories));
   const size_t rows = detail.row_count();
-  ctx.storage.store("Эластичность_спроса_детально", std::move(detail));
-  ctx.storage.store("Эластичность_спроса_сводка", summary_table(estimates));
+  ctx.storage.store(table_name::kElasticityDetail, std::move(detail));
+  ctx.storage.store(table_name::kElasticitySummary, summary_table(estimates));
   ctx.log("✅ Эластичность спроса рассчитана для " + std::to_string(rows) + " позиций");
 }
 

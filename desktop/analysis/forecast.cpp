@@ -13,7 +13,9 @@
 #include "common/table/grouping.h"
 #include "common/table/ranking.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/forecast_group.h"
+#include "desktop/analysis/table_names.h"
 
 namespace trelmor::analysis {
 
@@ -29,7 +31,8 @@ DateTime trim_and_sort(Table& df, const std::string& date_col) {
   // rows in date order are a prefix of the order. New memory is costly, so copy once.
   std::vector<uint32_t> order = sorted_row_order(df, {{date_col, true}});
   order.resize(order.size() - df.column(date_col).missing_count());
-  const bool unchanged = order.size() == df.row_count() && std::is_sorted(order.begin(), order.end());
+  const bool unchanged =
+      order.size() == df.row_count() && std::is_sorted(order.begin(), order.end());
   if (!unchanged) df = df.take_rows(order);
   if (df.row_count() == 0)
     throw std::runtime_error("в колонке '" + date_col + "' нет ни одной даты");
@@ -62,7 +65,7 @@ class RowsByGroup {
 Table forecast_columns(const Table& df, const std::string& group_column,
                        const std::string& date_col) {
   std::vector<std::string> names{group_column};
-  for (const std::string& n : {date_col, std::string("Продажи")})
+  for (const std::string& n : {date_col, std::string(column_name::kSales)})
     if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
   return df.select_columns(names);
 }
@@ -107,8 +110,8 @@ JoinedForecasts forecast_groups(const Table& narrow, const std::string& group_co
                                 const std::vector<std::optional<uint32_t>>& groups,
                                 const ForecastSetup& setup) {
   const RowsByGroup rows(grouping);
-  const std::vector<GroupForecast> forecasts = forecast_each(
-      groups.size(), [&](size_t i) -> std::optional<Table> {
+  const std::vector<GroupForecast> forecasts =
+      forecast_each(groups.size(), [&](size_t i) -> std::optional<Table> {
         if (!groups[i]) return std::nullopt;  // no row of the working table: no forecast
         return forecast_group(narrow.take_rows(rows.of(*groups[i])), group_column, setup);
       });
@@ -123,7 +126,7 @@ JoinedForecasts forecast_groups(const Table& narrow, const std::string& group_co
     if (!forecast) continue;
     const std::span<const uint32_t> group_rows = rows.of(*groups[i]);
     ++joined.groups;
-    const std::vector<double>& v = forecast->column("Прогноз_Продажи").float64_values();
+    const std::vector<double>& v = forecast->column(column_name::kForecastSales).float64_values();
     values.insert(values.end(), v.begin(), v.end());
     for (DateTime d : setup.horizon) dates.push_back(d.micros);
     key_rows.insert(key_rows.end(), kForecastDays, group_rows[0]);
@@ -131,8 +134,8 @@ JoinedForecasts forecast_groups(const Table& narrow, const std::string& group_co
   if (joined.groups == 0) return joined;
   const size_t key = *narrow.index_of(group_column);
   joined.table.set_column(narrow.name(key), narrow.column(key).take(key_rows));
-  joined.table.set_column("Дата", Column::datetimes(std::move(dates)));
-  joined.table.set_column("Прогноз_Продажи", Column::float64s(std::move(values)));
+  joined.table.set_column(column_name::kForecastDate, Column::datetimes(std::move(dates)));
+  joined.table.set_column(column_name::kForecastSales, Column::float64s(std::move(values)));
   return joined;
 }
 
@@ -153,7 +156,7 @@ std::optional<uint32_t> group_of_value(const Grouping& grouping, const Cell& val
 }
 
 void forecast_categories(RunContext& ctx, const ForecastSetup& setup) {
-  const std::string& cat_col = ctx.roles().cat_col;
+  const std::string& cat_col = ctx.roles().category;
   ctx.log("🔮 Прогнозируем продажи по категориям...");
   const Table narrow = forecast_columns(ctx.df, cat_col, setup.date_col);
   const Grouping grouping = group_rows(narrow, {cat_col});
@@ -161,14 +164,14 @@ void forecast_categories(RunContext& ctx, const ForecastSetup& setup) {
   std::iota(groups.begin(), groups.end(), 0u);
   const JoinedForecasts f = forecast_groups(narrow, cat_col, grouping, groups, setup);
   if (f.groups == 0) return;
-  ctx.storage.store("Прогноз_по_категориям_30дней", f.table);
+  ctx.storage.store(table_name::kCategoryForecast, f.table);
   ctx.log("   Готово: " + std::to_string(f.groups) + " категорий с прогнозом");
 }
 
 void forecast_top_products(RunContext& ctx, const ForecastSetup& setup) {
-  const std::string& lbl_col = ctx.roles().lbl_col;
+  const std::string& lbl_col = ctx.roles().product;
   ctx.log("🔮 Прогнозируем продажи по продуктам (топ-20)...");
-  const Table top = n_largest(ctx.prod_stats, kTopProducts, "Суммарные_Продажи");
+  const Table top = n_largest(ctx.prod_stats, kTopProducts, column_name::kTotalSales);
   const Table narrow = forecast_columns(ctx.df, lbl_col, setup.date_col);
   const Grouping grouping = group_rows(narrow, {lbl_col});
   const Column& products = top.column(lbl_col);
@@ -177,7 +180,7 @@ void forecast_top_products(RunContext& ctx, const ForecastSetup& setup) {
     groups.push_back(group_of_value(grouping, products.cell(r)));
   const JoinedForecasts f = forecast_groups(narrow, lbl_col, grouping, groups, setup);
   if (f.groups == 0) return;
-  ctx.storage.store("Прогноз_по_продуктам_Топ20_30дней", f.table);
+  ctx.storage.store(table_name::kTopProductForecast, f.table);
   ctx.log("   Готово: " + std::to_string(f.groups) + " продуктов с прогнозом");
 }
 
@@ -185,11 +188,10 @@ void forecast_top_products(RunContext& ctx, const ForecastSetup& setup) {
 
 void run_forecast(RunContext& ctx) {
   const ColumnRoles& roles = ctx.roles();
-  if (!ctx.option("forecast") || roles.date_col.empty()) return;
-  const ForecastSetup setup{roles.date_col,
-                            forecast_horizon(trim_and_sort(ctx.df, roles.date_col))};
-  if (!roles.cat_col.empty()) forecast_categories(ctx, setup);
-  if (!roles.lbl_col.empty() && ctx.prod_stats.row_count() > 0) forecast_top_products(ctx, setup);
+  if (!ctx.option(AnalysisOption::Forecast) || roles.date.empty()) return;
+  const ForecastSetup setup{roles.date, forecast_horizon(trim_and_sort(ctx.df, roles.date))};
+  if (!roles.category.empty()) forecast_categories(ctx, setup);
+  if (!roles.product.empty() && ctx.prod_stats.row_count() > 0) forecast_top_products(ctx, setup);
 }
 
 }  // namespace trelmor::analysis

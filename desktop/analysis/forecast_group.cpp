@@ -8,6 +8,7 @@
 
 #include "common/table/compensated_sum.h"
 #include "common/table/time_bins.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/statistics/holt_winters.h"
 #include "desktop/analysis/statistics/line_fit.h"
 
@@ -75,7 +76,7 @@ std::optional<Table> forecast_group(const Table& group, const std::string& group
                                     const ForecastSetup& setup) {
   if (group.row_count() < kMinimumGroupRows) return std::nullopt;
   const std::vector<double> daily =
-      daily_sales(group.column(setup.date_col), group.column("Продажи"));
+      daily_sales(group.column(setup.date_col), group.column(column_name::kSales));
   CompensatedSum total;
   for (double v : daily) total.add(v);
   if (daily.empty() || total.value() == 0) return std::nullopt;
@@ -90,8 +91,8 @@ std::optional<Table> forecast_group(const Table& group, const std::string& group
   if (!key) throw TableError("no column \"" + group_column + "\" among the group's rows");
   Table out;
   out.set_column(group.name(*key), group.column(*key).take(first_row));
-  out.set_column("Дата", Column::datetimes(std::move(dates)));
-  out.set_column("Прогноз_Продажи", Column::float64s(std::move(values)));
+  out.set_column(column_name::kForecastDate, Column::datetimes(std::move(dates)));
+  out.set_column(column_name::kForecastSales, Column::float64s(std::move(values)));
   return out;
 }
 

@@ -54,7 +54,7 @@ std::vector<double> forecast_line(std::span<const double> daily);
 double round_to_cents(double v);
 
 // The forecast of one group, from the group's rows of the working table (holding the date
-// column, "Продажи" and the group's column): no forecast (nullopt) for fewer than 3 rows
+// column, column_name::kSales and the group's column): no forecast (nullopt) for fewer than 3 rows
 // or daily sales summing to 0; otherwise kForecastDays rows with the group's column (the
 // group's value in its own type, from the first row), "Дата" (the horizon) and
 // "Прогноз_Продажи" (the forecast rounded to cents). The i-th value continues the

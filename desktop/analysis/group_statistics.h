@@ -16,7 +16,7 @@ struct StatisticsColumns {
   double total_sales = 0;  // denominator of "Доля_%"
 };
 
-// Per-product summary of "Продажи" (and profit) of the working table: one row per
+// Per-product summary of column_name::kSales (and profit) of the working table: one row per
 // non-missing product value in ascending order, the product column first under its own
 // name and type. Columns: key, "Суммарные_Продажи", "Средние_Продажи", "Медиана", "StdDev",
 // "Количество_транзакций", then the optional ones in the order of StatisticsColumns.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/table/aggregation.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/group_statistics.h"
 #include "desktop/analysis/label_column.h"
 
@@ -27,24 +28,24 @@ uint8_t band_of(double variation_percent) {
 }
 
 void add_share(Table& stats, double total_sales) {
-  const std::vector<double>& sums = stats.column("Суммарные_Продажи").float64_values();
+  const std::vector<double>& sums = stats.column(column_name::kTotalSales).float64_values();
   std::vector<double> share(sums.size(), 0.0);
   if (total_sales != 0)
     for (size_t i = 0; i < sums.size(); ++i) share[i] = sums[i] / total_sales * 100;
-  stats.set_column("Доля_%", Column::float64s(std::move(share)));
+  stats.set_column(column_name::kSharePercent, Column::float64s(std::move(share)));
 }
 
 void add_variation(Table& stats) {
-  const Column& std_dev = stats.column("StdDev");
-  const Column& mean = stats.column("Средние_Продажи");
+  const Column& std_dev = stats.column(column_name::kStdDev);
+  const Column& mean = stats.column(column_name::kMeanSales);
   std::vector<double> percent(stats.row_count());
   std::vector<uint8_t> band(stats.row_count());
   for (size_t i = 0; i < percent.size(); ++i) {
     percent[i] = variation_ratio(std_dev.number_at(i), mean.number_at(i)) * 100;
     band[i] = band_of(percent[i]);
   }
-  stats.set_column("Коэф_вариации_%", Column::float64s(std::move(percent)));
-  stats.set_column("Стабильность", label_column(band, kBands));
+  stats.set_column(column_name::kVariationPercent, Column::float64s(std::move(percent)));
+  stats.set_column(column_name::kStability, label_column(band, kBands));
 }
 
 // A key column named like one of the table's own columns would be overwritten by it.
@@ -52,8 +53,9 @@ void require_distinct_key(const std::string& key, std::span<const Statistic> sta
                           const StatisticsColumns& columns) {
   std::vector<std::string_view> names;
   for (const Statistic& s : statistics) names.emplace_back(s.output);
-  if (columns.share) names.emplace_back("Доля_%");
-  if (columns.variation) names.insert(names.end(), {"Коэф_вариации_%", "Стабильность"});
+  if (columns.share) names.emplace_back(column_name::kSharePercent);
+  if (columns.variation)
+    names.insert(names.end(), {column_name::kVariationPercent, column_name::kStability});
   for (std::string_view name : names)
     if (key == name)
       throw TableError("the grouping column \"" + key + "\" has the name of a statistics column");
@@ -87,25 +89,28 @@ std::string_view stability_band(double variation_percent) {
 
 Table product_statistics(const Table& df, const std::string& product_col,
                          const StatisticsColumns& columns) {
-  std::vector<Statistic> statistics = {{"Суммарные_Продажи", "Продажи", Aggregate::Sum},
-                                       {"Средние_Продажи", "Продажи", Aggregate::Mean},
-                                       {"Медиана", "Продажи", Aggregate::Median},
-                                       {"StdDev", "Продажи", Aggregate::Std},
-                                       {"Количество_транзакций", "Продажи", Aggregate::Count}};
+  std::vector<Statistic> statistics = {
+      {column_name::kTotalSales, column_name::kSales, Aggregate::Sum},
+      {column_name::kMeanSales, column_name::kSales, Aggregate::Mean},
+      {column_name::kMedian, column_name::kSales, Aggregate::Median},
+      {column_name::kStdDev, column_name::kSales, Aggregate::Std},
+      {column_name::kTransactionCount, column_name::kSales, Aggregate::Count}};
   if (columns.profit) {
-    statistics.push_back({"Суммарная_Прибыль", "Прибыль", Aggregate::Sum});
-    statistics.push_back({"Средняя_Маржа", "Маржа_%", Aggregate::Mean});
+    statistics.push_back({column_name::kTotalProfit, column_name::kProfit, Aggregate::Sum});
+    statistics.push_back({column_name::kMeanMargin, column_name::kMarginPercent, Aggregate::Mean});
   }
   return grouped_statistics(df, product_col, statistics, columns);
 }
 
 Table category_statistics(const Table& df, const std::string& category_col,
                           const StatisticsColumns& columns) {
-  std::vector<Statistic> statistics = {{"Суммарные_Продажи", "Продажи", Aggregate::Sum},
-                                       {"Средние_Продажи", "Продажи", Aggregate::Mean},
-                                       {"Количество_транзакций", "Продажи", Aggregate::Count},
-                                       {"StdDev", "Продажи", Aggregate::Std}};
-  if (columns.profit) statistics.push_back({"Суммарная_Прибыль", "Прибыль", Aggregate::Sum});
+  std::vector<Statistic> statistics = {
+      {column_name::kTotalSales, column_name::kSales, Aggregate::Sum},
+      {column_name::kMeanSales, column_name::kSales, Aggregate::Mean},
+      {column_name::kTransactionCount, column_name::kSales, Aggregate::Count},
+      {column_name::kStdDev, column_name::kSales, Aggregate::Std}};
+  if (columns.profit)
+    statistics.push_back({column_name::kTotalProfit, column_name::kProfit, Aggregate::Sum});
   return grouped_statistics(df, category_col, statistics, columns);
 }
 

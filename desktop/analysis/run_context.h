@@ -34,7 +34,7 @@ struct RunContext {
   Table cat2_stats;
 
   const ColumnRoles& roles() const { return request.roles; }
-  bool option(std::string_view key) const { return request.options.on(key); }
+  bool option(AnalysisOption option) const { return request.options.on(option); }
   bool calc_mode() const { return request.mode == CalcMode::Calc; }
 };
 

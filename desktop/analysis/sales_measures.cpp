@@ -7,7 +7,9 @@
 #include "common/table/compensated_sum.h"
 #include "common/text/number_text.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/column_names.h"
 #include "desktop/analysis/measure_columns.h"
+#include "desktop/analysis/table_names.h"
 
 namespace trelmor::analysis {
 
@@ -16,18 +18,18 @@ void derive_sales_measures(RunContext& ctx) {
   const ColumnRoles& roles = ctx.roles();
   std::vector<double> sales;
   if (!ctx.calc_mode()) {
-    sales = numbers_or_zero(df.column(roles.param1));
-    df.set_column("Продажи", Column::float64s(sales));
-    ctx.log("📊 Использована колонка суммы: " + roles.param1);
+    sales = numbers_or_zero(df.column(roles.sales_or_price));
+    df.set_column(column_name::kSales, Column::float64s(sales));
+    ctx.log("📊 Использована колонка суммы: " + roles.sales_or_price);
   } else {
-    const std::vector<double> price = numbers_or_zero(df.column(roles.param1));
-    const std::vector<double> qty = numbers_or_zero(df.column(roles.param2));
+    const std::vector<double> price = numbers_or_zero(df.column(roles.sales_or_price));
+    const std::vector<double> qty = numbers_or_zero(df.column(roles.quantity));
     sales.resize(price.size());
     for (size_t i = 0; i < sales.size(); ++i) sales[i] = price[i] * qty[i];
     df.set_column("_Price", Column::float64s(price));
     df.set_column("_Qty", Column::float64s(qty));
-    df.set_column("Продажи", Column::float64s(sales));
-    ctx.log("📊 Продажи рассчитаны: " + roles.param1 + " × " + roles.param2);
+    df.set_column(column_name::kSales, Column::float64s(sales));
+    ctx.log("📊 Продажи рассчитаны: " + roles.sales_or_price + " × " + roles.quantity);
   }
 
   CompensatedSum total;
@@ -35,8 +37,8 @@ void derive_sales_measures(RunContext& ctx) {
   ctx.total_sales = total.value();
   ctx.log("💰 Общий объём продаж: " + format_thousands_commas(ctx.total_sales, 2));
 
-  if (roles.cost_col.empty() || !ctx.option("finance")) return;
-  std::vector<double> cost = numbers_or_zero(df.column(roles.cost_col));
+  if (roles.cost.empty() || !ctx.option(AnalysisOption::Finance)) return;
+  std::vector<double> cost = numbers_or_zero(df.column(roles.cost));
   if (ctx.calc_mode()) {
     const std::vector<double>& qty = df.column("_Qty").float64_values();
     for (size_t i = 0; i < cost.size(); ++i) cost[i] *= qty[i];
@@ -46,9 +48,9 @@ void derive_sales_measures(RunContext& ctx) {
     profit[i] = sales[i] - cost[i];
     margin[i] = sales[i] == 0 ? 0.0 : profit[i] / sales[i] * 100;
   }
-  df.set_column("Себестоимость_Общ", Column::float64s(std::move(cost)));
-  df.set_column("Прибыль", Column::float64s(std::move(profit)));
-  df.set_column("Маржа_%", Column::float64s(std::move(margin)));
+  df.set_column(column_name::kTotalCost, Column::float64s(std::move(cost)));
+  df.set_column(column_name::kProfit, Column::float64s(std::move(profit)));
+  df.set_column(column_name::kMarginPercent, Column::float64s(std::move(margin)));
   ctx.has_profit = true;
   ctx.log("💵 Рассчитана прибыль и маржа");
 }
@@ -56,7 +58,7 @@ void derive_sales_measures(RunContext& ctx) {
 void store_overall_indicators(RunContext& ctx) {
   const Table& df = ctx.df;
   const size_t rows = df.row_count();
-  const std::vector<double>& sales = df.column("Продажи").float64_values();
+  const std::vector<double>& sales = df.column(column_name::kSales).float64_values();
   const double mean_sales = rows == 0 ? 0.0 : ctx.total_sales / static_cast<double>(rows);
 
   std::vector<std::optional<std::string>> names;
@@ -69,18 +71,18 @@ void store_overall_indicators(RunContext& ctx) {
   add("Количество транзакций", static_cast<double>(rows));
   add("Средняя продажа", mean_sales);
   if (ctx.has_profit) {
-    add("Общая прибыль", column_sum(df.column("Прибыль")));
-    add("Средняя маржа %", column_mean(df.column("Маржа_%")));
+    add("Общая прибыль", column_sum(df.column(column_name::kProfit)));
+    add("Средняя маржа %", column_mean(df.column(column_name::kMarginPercent)));
   }
-  if (ctx.option("var_coeff")) {
+  if (ctx.option(AnalysisOption::VariationCoefficient)) {
     double cv = 0;
     if (mean_sales > 0) cv = sample_std(sales) / mean_sales * 100;
     add("Коэффициент вариации (общий)", cv);
   }
   Table overall;
-  overall.set_column("Показатель", Column::texts(names));
-  overall.set_column("Значение", Column::float64s(std::move(values)));
-  ctx.storage.store("Общие_показатели", std::move(overall));
+  overall.set_column(column_name::kIndicator, Column::texts(names));
+  overall.set_column(column_name::kValue, Column::float64s(std::move(values)));
+  ctx.storage.store(table_name::kOverall, std::move(overall));
 }
 
 }  // namespace trelmor::analysis

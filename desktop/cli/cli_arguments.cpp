@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace trelmor::cli {
@@ -26,7 +27,8 @@ bool is_value_option(std::string_view arg) {
 std::string option_keys_list(size_t width = 0, std::string_view indent = "") {
   std::string list;
   size_t line_start = 0;
-  for (std::string_view key : AnalysisOptions::keys()) {
+  for (const auto& info : analysis::analysis_option_table()) {
+    const std::string_view key = info.key;
     if (!list.empty()) {
       list += ",";
       if (width > 0 && list.size() - line_start + key.size() + 1 > width) {
@@ -48,10 +50,11 @@ void disable_options(const std::string& value, AnalysisOptions& options) {
     const size_t comma = value.find(',', start);
     const std::string key = value.substr(start, comma == std::string::npos ? comma : comma - start);
     if (key.empty()) throw CliUsageError("--disable: empty option key in \"" + value + "\"");
-    if (!AnalysisOptions::is_key(key))
+    const std::optional<analysis::AnalysisOption> option = analysis::option_from_key(key);
+    if (!option)
       throw CliUsageError("--disable: unknown option key \"" + key +
                           "\" (keys: " + option_keys_list() + ")");
-    options.set(key, false);
+    options.set(*option, false);
     if (comma == std::string::npos) return;
     start = comma + 1;
   }
@@ -73,10 +76,14 @@ void assign_roles(const std::map<std::string, std::string, std::less<>>& values,
 
   analysis::ColumnRoles& roles = a.request.roles;
   const std::pair<const char*, std::string*> role_options[] = {
-      {"--category", &roles.cat_col}, {"--category2", &roles.cat2_col},
-      {"--product", &roles.lbl_col},  {"--date", &roles.date_col},
-      {"--cost", &roles.cost_col},    {"--sales", &roles.param1},
-      {"--price", &roles.param1},     {"--qty", &roles.param2}};
+      {"--category", &roles.category},
+      {"--category2", &roles.second_category},
+      {"--product", &roles.product},
+      {"--date", &roles.date},
+      {"--cost", &roles.cost},
+      {"--sales", &roles.sales_or_price},
+      {"--price", &roles.sales_or_price},
+      {"--qty", &roles.quantity}};
   for (const auto& [option, role] : role_options) {
     const auto found = values.find(option);
     if (found == values.end()) continue;

@@ -136,9 +136,9 @@ Table shop() {
 
 AnalysisRequest shop_request() {
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.lbl_col = "Товар";
-  r.roles.cat_col = "Категория";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.product = "Товар";
+  r.roles.category = "Категория";
   return r;
 }
 
@@ -208,10 +208,10 @@ TEST(AbcXyz, TotalNotAboveZeroLogsWarningsAndStoresNothing) {
 
 TEST(AbcXyz, OptionsOnWithoutStatisticsOrOffWriteNothing) {
   AnalysisRequest no_roles;
-  no_roles.roles.param1 = "Сумма";
+  no_roles.roles.sales_or_price = "Сумма";
   AnalysisRequest options_off = shop_request();
-  options_off.options.set("abc_xyz", false);
-  options_off.options.set("abc_xyz_cat", false);
+  options_off.options.set(AnalysisOption::AbcXyzProducts, false);
+  options_off.options.set(AnalysisOption::AbcXyzCategories, false);
   for (const AnalysisRequest& r : {no_roles, options_off}) {
     const auto run = run_logged(shop(), r);
     for (const auto& line : run.log) EXPECT_EQ(line.find("ABC"), std::string::npos) << line;

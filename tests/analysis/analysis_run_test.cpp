@@ -33,7 +33,8 @@ TEST(SheetDescriptions, CatalogueNamesAndContainment) {
       {"Метрики_по_продуктам_старые", "Детальная статистика по продуктам"},
       {"Что-то другое", "Дополнительные данные"},
   };
-  for (const auto& c : cases) EXPECT_EQ(get_single_sheet_description(c.name), c.description) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(get_single_sheet_description(c.name), c.description) << c.name;
   std::set<std::string> descriptions;
   for (const auto& name : sheet_order()) descriptions.insert(get_single_sheet_description(name));
   EXPECT_EQ(sheet_order().size(), 22u);
@@ -48,7 +49,8 @@ TEST(ResultsStorage, ReplacingKeepsPlaceAndPresentationPutsCatalogueFirst) {
   Table one;
   one.set_column("x", Column::int64s({1}));
   s.store("extra", one);
-  EXPECT_EQ(s.names(), (std::vector<std::string>{"extra", "Метрики_по_продуктам", "Общие_показатели"}));
+  EXPECT_EQ(s.names(),
+            (std::vector<std::string>{"extra", "Метрики_по_продуктам", "Общие_показатели"}));
   EXPECT_EQ(s.get("extra").row_count(), 1u);
   EXPECT_EQ(presentation_order(s),
             (std::vector<std::string>{"Общие_показатели", "Метрики_по_продуктам", "extra"}));
@@ -58,7 +60,7 @@ TEST(AnalysisRun, ValidationRefusalsChangeNothing) {
   AnalysisRequest sum_without_sales;
   AnalysisRequest calc_without_qty;
   calc_without_qty.mode = CalcMode::Calc;
-  calc_without_qty.roles.param1 = "Цена";
+  calc_without_qty.roles.sales_or_price = "Цена";
 
   std::vector<std::string> log;
   auto sink = [&](const std::string& l) { log.push_back(l); };
@@ -78,8 +80,8 @@ TEST(AnalysisRun, ValidationRefusalsChangeNothing) {
 
 TEST(AnalysisRun, SumModeCoercesSalesAndReportsOverallIndicators) {
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.cost_col = "Себест";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.cost = "Себест";
   auto run = run_logged(sales_table(), r);
   ASSERT_TRUE(run.outcome().completed);
   EXPECT_EQ(run.log.front(), "🚀 Запуск расширенного анализа...");
@@ -107,11 +109,11 @@ TEST(AnalysisRun, SumModeCoercesSalesAndReportsOverallIndicators) {
 TEST(AnalysisRun, CalcModeMultipliesPriceAndQuantity) {
   AnalysisRequest r;
   r.mode = CalcMode::Calc;
-  r.roles.param1 = "Цена";
-  r.roles.param2 = "Кол";
-  r.roles.cost_col = "Себест";
-  r.options.set("finance", false);
-  r.options.set("var_coeff", false);
+  r.roles.sales_or_price = "Цена";
+  r.roles.quantity = "Кол";
+  r.roles.cost = "Себест";
+  r.options.set(AnalysisOption::Finance, false);
+  r.options.set(AnalysisOption::VariationCoefficient, false);
   auto run = run_logged(sales_table(), r);
   EXPECT_EQ(run.log[1], "📊 Продажи рассчитаны: Цена × Кол");
   EXPECT_EQ(run.df.column("Продажи").float64_values(), (std::vector<double>{2, 6, 12, 0}));
@@ -121,7 +123,7 @@ TEST(AnalysisRun, CalcModeMultipliesPriceAndQuantity) {
 
 TEST(AnalysisRun, SingleRowAndEmptyTableCoefficientOfVariation) {
   AnalysisRequest r;
-  r.roles.param1 = "s";
+  r.roles.sales_or_price = "s";
   Table one;
   one.set_column("s", Column::float64s({5.0}));
   auto single = run_logged(one, r);

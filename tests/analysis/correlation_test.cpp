@@ -42,11 +42,11 @@ Table price_table(const std::vector<Sale>& sales) {
 }
 
 AnalysisRequest calc_request(bool products = true, bool categories = true) {
-  AnalysisRequest r = request_with_options({"correlation"}, CalcMode::Calc);
-  r.roles.param1 = "Цена";
-  r.roles.param2 = "Кол";
-  if (products) r.roles.lbl_col = "Товар";
-  if (categories) r.roles.cat_col = "Группа";
+  AnalysisRequest r = request_with_options({AnalysisOption::Correlation}, CalcMode::Calc);
+  r.roles.sales_or_price = "Цена";
+  r.roles.quantity = "Кол";
+  if (products) r.roles.product = "Товар";
+  if (categories) r.roles.category = "Группа";
   return r;
 }
 

@@ -39,13 +39,13 @@ Table price_table(const std::vector<Sale>& sales) {
   return t;
 }
 
-AnalysisRequest calc_request(std::initializer_list<const char*> options, bool products = true,
+AnalysisRequest calc_request(std::initializer_list<AnalysisOption> options, bool products = true,
                              bool categories = true) {
   AnalysisRequest r = request_with_options(options, CalcMode::Calc);
-  r.roles.param1 = "Цена";
-  r.roles.param2 = "Кол";
-  if (products) r.roles.lbl_col = "Товар";
-  if (categories) r.roles.cat_col = "Группа";
+  r.roles.sales_or_price = "Цена";
+  r.roles.quantity = "Кол";
+  if (products) r.roles.product = "Товар";
+  if (categories) r.roles.category = "Группа";
   return r;
 }
 
@@ -83,7 +83,8 @@ TEST(ElasticityLabel, BoundsAroundMinusOne) {
 }
 
 TEST(Elasticity, ProductsAndCategoriesSortedTogether) {
-  const auto run = run_logged(price_table(mixed_sales()), calc_request({"elasticity"}));
+  const auto run =
+      run_logged(price_table(mixed_sales()), calc_request({AnalysisOption::Elasticity}));
 
   // Slopes, R² and p from scipy.stats.linregress(ln price, ln qty) over each item's rows.
   const double a = -0.99303105888056, k1 = -1.081912553614711, k2 = -0.35691927294922426;
@@ -138,7 +139,8 @@ TEST(Elasticity, EqualSlopesKeepTheOrderOfAppearance) {
     sales.push_back({"Z", "K", static_cast<double>(i), 20 - 3 * i});
     sales.push_back({"Y", "K", static_cast<double>(i), 20 - 3 * i});
   }
-  const auto run = run_logged(price_table(sales), calc_request({"elasticity"}, true, false));
+  const auto run =
+      run_logged(price_table(sales), calc_request({AnalysisOption::Elasticity}, true, false));
   const Table& detail = run.table("Эластичность_спроса_детально");
   EXPECT_EQ(texts_of(detail.column("Название")), (std::vector<std::string>{"Z", "Y"}));
   EXPECT_EQ(detail.column("Эластичность").number_at(0), detail.column("Эластичность").number_at(1));
@@ -153,7 +155,7 @@ TEST(Elasticity, NamesFromRoleColumnsOfDifferentKindsKeepTheirKinds) {
   for (const auto& s : mixed_sales())
     group_numbers.push_back(s.category == "K1" ? 1 : s.category == "K2" ? 2 : 3);
   t.set_column("Группа", Column::int64s(group_numbers));
-  const auto run = run_logged(t, calc_request({"elasticity"}));
+  const auto run = run_logged(t, calc_request({AnalysisOption::Elasticity}));
   const Column& names = run.table("Эластичность_спроса_детально").column("Название");
   ASSERT_EQ(names.size(), 5u);
   EXPECT_EQ(names.cell(0), Cell{int64_t{1}});
@@ -163,7 +165,8 @@ TEST(Elasticity, NamesFromRoleColumnsOfDifferentKindsKeepTheirKinds) {
   EXPECT_EQ(names.cell(4), Cell{int64_t{3}});
 
   // Categories alone keep the role column's storage.
-  const auto categories_only = run_logged(t, calc_request({"elasticity"}, false, true));
+  const auto categories_only =
+      run_logged(t, calc_request({AnalysisOption::Elasticity}, false, true));
   EXPECT_EQ(categories_only.table("Эластичность_спроса_детально").column("Название").type(),
             ColumnType::Int64);
 }
@@ -173,7 +176,8 @@ TEST(Elasticity, NothingQualifiesStoresNothing) {
   std::vector<Sale> sales;
   for (int i = 0; i < 6; ++i) sales.push_back({"P", "K", 3, 1 + i});
   for (int i = 0; i < 4; ++i) sales.push_back({"Q", "L", 1.0 + i, 2});
-  const auto run = run_logged(price_table(sales), calc_request({"elasticity"}, true, false));
+  const auto run =
+      run_logged(price_table(sales), calc_request({AnalysisOption::Elasticity}, true, false));
   EXPECT_FALSE(run.has("Эластичность_спроса_детально"));
   EXPECT_FALSE(run.has("Эластичность_спроса_сводка"));
   EXPECT_EQ(lines_from(run.log, "📊 Расчёт эластичности спроса..."),
@@ -181,7 +185,7 @@ TEST(Elasticity, NothingQualifiesStoresNothing) {
 }
 
 TEST(Elasticity, LeftOutInSumModeOrWithoutOption) {
-  AnalysisRequest sum = calc_request({"elasticity"});
+  AnalysisRequest sum = calc_request({AnalysisOption::Elasticity});
   sum.mode = CalcMode::Sum;
   const AnalysisRequest off = calc_request({});
   for (const auto& request : {sum, off}) {
@@ -196,7 +200,8 @@ TEST(Elasticity, EveryProductIsACandidate) {
   for (int i = 0; i < 5; ++i)
     for (int k = 0; k < 25; ++k)
       sales.push_back({"p" + std::to_string(k), "K", 1.0 + i, 30 - i * (1 + k % 3)});
-  const auto run = run_logged(price_table(sales), calc_request({"elasticity"}, true, false));
+  const auto run =
+      run_logged(price_table(sales), calc_request({AnalysisOption::Elasticity}, true, false));
   EXPECT_EQ(run.table("Эластичность_спроса_детально").row_count(), 25u);
   EXPECT_EQ(lines_from(run.log, "📊 Расчёт эластичности спроса...").back(),
             "✅ Эластичность спроса рассчитана для 25 позиций");

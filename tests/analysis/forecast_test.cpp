@@ -43,11 +43,11 @@ Table sales_table(const std::vector<Sale>& sales) {
 // Sum mode with the forecast as the only option, so that no other step writes lines.
 AnalysisRequest forecast_request(bool with_category = true, bool forecast_on = true) {
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.date_col = "Дата";
-  if (with_category) r.roles.cat_col = "Категория";
-  for (std::string_view key : AnalysisOptions::keys())
-    r.options.set(key, key == "forecast" && forecast_on);
+  r.roles.sales_or_price = "Сумма";
+  r.roles.date = "Дата";
+  if (with_category) r.roles.category = "Категория";
+  for (const auto& info : analysis_option_table())
+    r.options.set(info.option, info.option == AnalysisOption::Forecast && forecast_on);
   return r;
 }
 
@@ -189,7 +189,7 @@ TEST(ForecastStep, NoReadableDateFailsTheStepAndEmptiesTheTable) {
 TEST(ForecastStep, OptionOffOrNoDateRoleLeavesTheTableAlone) {
   const Table df = sales_table({{"a", "2024-03-05", 1}, {"a", "вчера", 1}, {"a", "2024-03-01", 1}});
   AnalysisRequest no_date = forecast_request();
-  no_date.roles.date_col.clear();
+  no_date.roles.date.clear();
   for (const AnalysisRequest& request : {forecast_request(true, false), no_date}) {
     const auto run = run_logged(df, request);
     EXPECT_TRUE(forecast_lines(run.log).empty());
@@ -243,7 +243,7 @@ TEST(ForecastStep, TopTwentyProductsByTotalSales) {
   add(99, false, 4000);
   Table df = product_sales(22, 2);
   AnalysisRequest request = forecast_request(false);
-  request.roles.lbl_col = "Артикул";
+  request.roles.product = "Артикул";
   ResultsStorage storage;
   std::vector<std::string> log;
   RunContext ctx{df, request, storage, [&](const std::string& l) { log.push_back(l); }};
@@ -271,8 +271,8 @@ TEST(ForecastStep, TopTwentyProductsByTotalSales) {
 TEST(ForecastStep, ProductFailureKeepsTheCategoryForecast) {
   Table df = product_sales(4, 3);
   AnalysisRequest request = forecast_request(false);
-  request.roles.cat_col = "Группа";
-  request.roles.lbl_col = "Артикул";
+  request.roles.category = "Группа";
+  request.roles.product = "Артикул";
   ResultsStorage storage;
   std::vector<std::string> log;
   RunContext ctx{df, request, storage, [&](const std::string& l) { log.push_back(l); }};

@@ -46,11 +46,11 @@ Table shop() {
 
 AnalysisRequest shop_request() {
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.lbl_col = "Товар";
-  r.roles.cat_col = "Категория";
-  r.roles.cat2_col = "Регион";
-  r.roles.cost_col = "Себест";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.product = "Товар";
+  r.roles.category = "Категория";
+  r.roles.second_category = "Регион";
+  r.roles.cost = "Себест";
   return r;
 }
 
@@ -64,8 +64,8 @@ Table product_sales(const Texts& products, const std::vector<double>& sales) {
 
 AnalysisRequest products_request() {
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.lbl_col = "Товар";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.product = "Товар";
   return r;
 }
 
@@ -208,7 +208,7 @@ TEST(GroupStatistics, AllMissingProductsStoreAnEmptyTableAndNothingAfterIt) {
   Table df = product_sales({std::nullopt, std::nullopt}, {10, 20});
   df.set_column("Категория", Column::texts(Texts{{"K"}, {"K"}}));
   AnalysisRequest r = products_request();
-  r.roles.cat_col = "Категория";
+  r.roles.category = "Категория";
   const auto run = run_logged(df, r);
 
   const Table& prod = run.table("Метрики_по_продуктам");
@@ -229,8 +229,8 @@ TEST(GroupStatistics, KeyColumnKeepsItsTypeAndMissingRolesAreLogged) {
   df.set_column("Код", Column::int64s({30, 4, 30}));
   df.set_column("Сумма", Column::float64s({1, 2, 3}));
   AnalysisRequest r;
-  r.roles.param1 = "Сумма";
-  r.roles.cat2_col = "Код";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.second_category = "Код";
   const auto run = run_logged(df, r);
 
   const Table& codes = run.table("Метрики_по_категории_2");
@@ -262,7 +262,7 @@ TEST(GroupStatistics, KeyNamedLikeOneOfItsTablesColumnsIsRefused) {
   Table shop_df = product_sales({{"a"}}, {1});
   shop_df.set_column("StdDev", Column::texts(Texts{{"x"}}));
   AnalysisRequest r = products_request();
-  r.roles.lbl_col = "StdDev";
+  r.roles.product = "StdDev";
   const auto run = run_logged(shop_df, r);
   EXPECT_FALSE(run.outcome().completed);
   EXPECT_NE(run.outcome().failure.find("StdDev"), std::string::npos) << run.outcome().failure;
@@ -289,7 +289,7 @@ TEST(Rankings, EqualTotalsAtTheFifthPlaceTakeTheSmallerKey) {
   Table df = product_sales({{"f"}, {"e"}, {"d"}, {"c"}, {"b"}, {"a"}}, {30, 40, 10, 50, 60, 10});
   df.set_column("Категория", Column::texts(Texts{{"f"}, {"e"}, {"d"}, {"c"}, {"b"}, {"a"}}));
   AnalysisRequest r = products_request();
-  r.roles.cat_col = "Категория";
+  r.roles.category = "Категория";
   const auto run = run_logged(df, r);
   EXPECT_EQ(texts(run.table("TOP_5_Продукты_Продажи"), "Товар"), (Names{"b", "c", "e", "f", "a"}));
   EXPECT_EQ(texts(run.table("BOTTOM_5_Продукты_Продажи"), "Товар"),
@@ -328,12 +328,12 @@ TEST(Rankings, OptionsDecideTablesAndColumns) {
   df.set_column("Себест", Column::float64s({1, 15, 2}));
   for (const auto& c : cases) {
     AnalysisRequest r = products_request();
-    r.roles.cat_col = "Категория";
-    r.roles.cost_col = "Себест";
-    r.options.set("finance", c.finance);
-    r.options.set("top_bot_profit", c.top_bot_profit);
-    r.options.set("share", c.share);
-    r.options.set("var_coeff", c.var_coeff);
+    r.roles.category = "Категория";
+    r.roles.cost = "Себест";
+    r.options.set(AnalysisOption::Finance, c.finance);
+    r.options.set(AnalysisOption::TopBottomProfit, c.top_bot_profit);
+    r.options.set(AnalysisOption::Share, c.share);
+    r.options.set(AnalysisOption::VariationCoefficient, c.var_coeff);
     const auto run = run_logged(df, r);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run.table("TOP_5_Продукты_Продажи").name_texts(), c.product_sales_columns);
@@ -359,7 +359,7 @@ TEST(Rankings, OptionsDecideTablesAndColumns) {
   }
 
   AnalysisRequest no_sales = products_request();
-  no_sales.options.set("top_bot_sales", false);
+  no_sales.options.set(AnalysisOption::TopBottomSales, false);
   const auto run = run_logged(df, no_sales);
   EXPECT_FALSE(run.has("TOP_5_Продукты_Продажи"));
   EXPECT_FALSE(run.has("BOTTOM_5_Продукты_Продажи"));

@@ -21,10 +21,11 @@ const std::vector<std::string> kMonthNames = {"January",   "February", "March", 
                                               "May",       "June",     "July",     "August",
                                               "September", "October",  "November", "December"};
 
-AnalysisRequest season_request(std::initializer_list<const char*> options = {"seasonality"}) {
+AnalysisRequest season_request(std::initializer_list<AnalysisOption> options = {
+                                   AnalysisOption::Seasonality}) {
   AnalysisRequest r = request_with_options(options, CalcMode::Sum);
-  r.roles.param1 = "Сумма";
-  r.roles.date_col = "Дата";
+  r.roles.sales_or_price = "Сумма";
+  r.roles.date = "Дата";
   return r;
 }
 
@@ -184,7 +185,7 @@ TEST(Seasonality, NoDatedRowsStoresEmptyTablesButNoGrid) {
 
 TEST(Seasonality, FailureStoresNothing) {
   AnalysisRequest r = season_request();
-  r.roles.date_col = "Нет такой";
+  r.roles.date = "Нет такой";
   const auto run = run_logged(dated_sales({{"2024-01-05"}}, {1}), r);
   const auto failures = lines_starting(run.log, "Ошибка при анализе сезонности: ");
   EXPECT_EQ(failures.size(), 1u);
@@ -193,8 +194,9 @@ TEST(Seasonality, FailureStoresNothing) {
 }
 
 TEST(Seasonality, AfterTimeTrendsEveryTableInOrder) {
-  const auto run = run_logged(dated_sales({{"2023-12-30"}, {"2024-01-02"}}, {3, 4}),
-                              season_request({"time_trends", "seasonality"}));
+  const auto run =
+      run_logged(dated_sales({{"2023-12-30"}, {"2024-01-02"}}, {3, 4}),
+                 season_request({AnalysisOption::TimeTrends, AnalysisOption::Seasonality}));
   EXPECT_EQ(
       stored_among(run, {"Динамика_по_месяцам", "Динамика_по_годам", "Сезонность_по_месяцам",
                          "Сезонность_детально", "Сезонность_по_годам_и_месяцам"}),

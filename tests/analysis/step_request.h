@@ -13,12 +13,12 @@ namespace trelmor::analysis::testing {
 
 // A request with every option off except the given ones, so that a run shows one step's
 // tables and log lines alone.
-inline AnalysisRequest request_with_options(std::initializer_list<const char*> options,
+inline AnalysisRequest request_with_options(std::initializer_list<AnalysisOption> options,
                                             CalcMode mode) {
   AnalysisRequest r;
   r.mode = mode;
-  for (auto key : AnalysisOptions::keys()) r.options.set(key, false);
-  for (const char* key : options) r.options.set(key, true);
+  for (const auto& info : analysis_option_table()) r.options.set(info.option, false);
+  for (AnalysisOption option : options) r.options.set(option, true);
   return r;
 }
 

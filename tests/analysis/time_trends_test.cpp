@@ -18,9 +18,9 @@ using testing::stored_among;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 AnalysisRequest trends_request() {
-  AnalysisRequest r = request_with_options({"time_trends"}, CalcMode::Sum);
-  r.roles.param1 = "Сумма";
-  r.roles.date_col = "Дата";
+  AnalysisRequest r = request_with_options({AnalysisOption::TimeTrends}, CalcMode::Sum);
+  r.roles.sales_or_price = "Сумма";
+  r.roles.date = "Дата";
   return r;
 }
 
@@ -104,9 +104,9 @@ TEST(TimeTrends, NoDatedRowsStoresEmptyTables) {
 
 TEST(TimeTrends, LeftOutWithoutOptionOrDateColumn) {
   AnalysisRequest off = trends_request();
-  off.options.set("time_trends", false);
+  off.options.set(AnalysisOption::TimeTrends, false);
   AnalysisRequest no_date = trends_request();
-  no_date.roles.date_col.clear();
+  no_date.roles.date.clear();
   for (const auto& request : {off, no_date}) {
     const auto run = run_logged(dated_sales({{"2024-01-05"}}, {1}), request);
     EXPECT_FALSE(run.has("Динамика_по_месяцам"));
@@ -118,7 +118,7 @@ TEST(TimeTrends, LeftOutWithoutOptionOrDateColumn) {
 
 TEST(TimeTrends, FailureIsOneLineWithoutPictograph) {
   AnalysisRequest r = trends_request();
-  r.roles.date_col = "Нет такой";
+  r.roles.date = "Нет такой";
   const auto run = run_logged(dated_sales({{"2024-01-05"}}, {1}), r);
   const auto failures = lines_starting(run.log, "Ошибка при расчёте динамики: ");
   ASSERT_EQ(failures.size(), 1u);

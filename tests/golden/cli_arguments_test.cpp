@@ -10,7 +10,7 @@
 namespace trelmor::cli {
 namespace {
 
-using analysis::AnalysisOptions;
+using analysis::analysis_option_table;
 using analysis::CalcMode;
 using ::testing::HasSubstr;
 
@@ -21,43 +21,44 @@ TEST(CliArguments, RolesFollowTheMode) {
   EXPECT_EQ(sum.input, "sales.csv");
   EXPECT_EQ(sum.request.mode, CalcMode::Sum);
   const analysis::ColumnRoles& r = sum.request.roles;
-  EXPECT_EQ(r.param1, "Сумма");
-  EXPECT_EQ(r.param2, "");
-  EXPECT_EQ(r.cat_col, "Кат");
-  EXPECT_EQ(r.cat2_col, "Кат2");
-  EXPECT_EQ(r.lbl_col, "Товар");
-  EXPECT_EQ(r.date_col, "Дата");
-  EXPECT_EQ(r.cost_col, "Себест");
+  EXPECT_EQ(r.sales_or_price, "Сумма");
+  EXPECT_EQ(r.quantity, "");
+  EXPECT_EQ(r.category, "Кат");
+  EXPECT_EQ(r.second_category, "Кат2");
+  EXPECT_EQ(r.product, "Товар");
+  EXPECT_EQ(r.date, "Дата");
+  EXPECT_EQ(r.cost, "Себест");
   EXPECT_EQ(sum.json_path, "out.json");
   EXPECT_FALSE(sum.report_path.has_value());
   ASSERT_EQ(sum.named_columns.size(), 6u);
   EXPECT_EQ(sum.named_columns.front().option, "--category");
   EXPECT_EQ(sum.named_columns.back().option, "--sales");
-  for (std::string_view key : AnalysisOptions::keys())
-    EXPECT_TRUE(sum.request.options.on(key)) << key;
+  for (const auto& info : analysis_option_table())
+    EXPECT_TRUE(sum.request.options.on(info.option)) << info.key;
 
   const CliArguments calc =
       parse_cli_arguments({"--qty", "Кол", "--mode", "calc", "--price", "Цена", "x.xlsx"});
   EXPECT_EQ(calc.request.mode, CalcMode::Calc);
-  EXPECT_EQ(calc.request.roles.param1, "Цена");
-  EXPECT_EQ(calc.request.roles.param2, "Кол");
+  EXPECT_EQ(calc.request.roles.sales_or_price, "Цена");
+  EXPECT_EQ(calc.request.roles.quantity, "Кол");
   EXPECT_FALSE(calc.json_path.has_value());
 }
 
 TEST(CliArguments, DisableTurnsOffExactlyTheListedOptions) {
   const CliArguments a =
       parse_cli_arguments({"in.csv", "--disable", "var_coeff,finance,var_coeff"});
-  for (std::string_view key : AnalysisOptions::keys())
-    EXPECT_EQ(a.request.options.on(key), key != "var_coeff" && key != "finance") << key;
+  for (const auto& info : analysis_option_table())
+    EXPECT_EQ(a.request.options.on(info.option), info.key != "var_coeff" && info.key != "finance")
+        << info.key;
 }
 
 TEST(CliArguments, ValuesAreTakenVerbatim) {
   // A value may look like an option or hold blanks and commas: it is a column name.
   const CliArguments a =
       parse_cli_arguments({"in.csv", "--sales", "--product", "--category", " a, b "});
-  EXPECT_EQ(a.request.roles.param1, "--product");
-  EXPECT_EQ(a.request.roles.cat_col, " a, b ");
-  EXPECT_EQ(a.request.roles.lbl_col, "");
+  EXPECT_EQ(a.request.roles.sales_or_price, "--product");
+  EXPECT_EQ(a.request.roles.category, " a, b ");
+  EXPECT_EQ(a.request.roles.product, "");
   // A lone "-" is a file name.
   EXPECT_EQ(parse_cli_arguments({"-"}).input, "-");
 }
@@ -105,8 +106,8 @@ TEST(CliArguments, HelpPrintsUsageOnStdout) {
     EXPECT_EQ(err.str(), "");
   }
   // The usage text lists every option key and documents every exit status.
-  for (std::string_view key : AnalysisOptions::keys())
-    EXPECT_THAT(usage_text(), HasSubstr(std::string(key)));
+  for (const auto& info : analysis_option_table())
+    EXPECT_THAT(usage_text(), HasSubstr(std::string(info.key)));
   EXPECT_THAT(usage_text(), HasSubstr("Ошибка анализа"));
 }
 
