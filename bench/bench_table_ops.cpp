@@ -6,12 +6,12 @@
 #include <memory>
 #include <random>
 
+#include "bench/synthetic_keys.h"
 #include "common/table/aggregation.h"
 #include "common/table/coercion.h"
 #include "common/table/join.h"
 #include "common/table/ranking.h"
 #include "common/table/time_bins.h"
-#include "bench/synthetic_keys.h"
 
 namespace trelmor {
 namespace {
@@ -29,7 +29,8 @@ const Table& sales() {
     out.set_column("Продажи", Column::float64s(std::move(amounts)));
     std::vector<int64_t> micros(kRows);
     const int64_t start = make_date(2021, 1, 1).micros;
-    for (auto& m : micros) m = start + static_cast<int64_t>(rng() % (3 * 365 * 86400ULL)) * kMicrosPerSecond;
+    for (auto& m : micros)
+      m = start + static_cast<int64_t>(rng() % (3 * 365 * 86400ULL)) * kMicrosPerSecond;
     out.set_column("Дата", Column::datetimes(std::move(micros)));
     return out;
   }();

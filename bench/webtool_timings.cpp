@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
   {
     auto table = std::make_shared<const Table>(read_csv_text(big, "big.csv"));
-    const ChartRequest request{{"Категория", "Регион", "Товар"}, "Сумма", "Treemap", "SUM", "", "light"};
+    const ChartRequest request{
+        {"Категория", "Регион", "Товар"}, "Сумма", "Treemap", "SUM", "", "light"};
     std::ostringstream log;
     for (int run = 0; run < 5; ++run) {
       const auto start = Clock::now();
@@ -68,19 +69,24 @@ int main(int argc, char** argv) {
   const auto post = [port](const std::string& name, const Json& inputs) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(120, 0);
-    return client.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(), "application/json");
+    return client.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(),
+                       "application/json");
   };
 
-  post("update_columns", Json::array({"data:text/csv;base64," + encode_base64(small), "small.csv"}));
+  post("update_columns",
+       Json::array({"data:text/csv;base64," + encode_base64(small), "small.csv"}));
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;
   const auto start = Clock::now();
   for (int i = 0; i < 200; ++i) {
     clients.emplace_back([&, i] {
       const char* aggregates[] = {"SUM", "COUNT", "AVG"};
-      const auto res = post("update_graph", Json::array({kLevels, "Сумма", "Sunburst", aggregates[i % 3], nullptr, "dark"}));
+      const auto res =
+          post("update_graph",
+               Json::array({kLevels, "Сумма", "Sunburst", aggregates[i % 3], nullptr, "dark"}));
       if (!res || res->status != 200 || Json::parse(res->body)["outputs"][0]["data"].empty()) {
-        std::cerr << "request " << i << ": " << (res ? std::to_string(res->status) : httplib::to_string(res.error())) << "\n";
+        std::cerr << "request " << i << ": "
+                  << (res ? std::to_string(res->status) : httplib::to_string(res.error())) << "\n";
         ++failures;
       }
     });

@@ -16,7 +16,8 @@ namespace trelmor {
 namespace {
 
 [[noreturn]] void fail(const std::string& name, const char* what, int error) {
-  throw ReadError(name + ": cannot " + what + " the file: " + std::generic_category().message(error));
+  throw ReadError(name + ": cannot " + what +
+                  " the file: " + std::generic_category().message(error));
 }
 
 }  // namespace

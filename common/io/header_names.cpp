@@ -5,7 +5,8 @@
 
 namespace trelmor {
 
-std::vector<ColumnName> make_unique_column_names(const std::vector<std::optional<ColumnName>>& header) {
+std::vector<ColumnName> make_unique_column_names(
+    const std::vector<std::optional<ColumnName>>& header) {
   std::vector<ColumnName> names;
   names.reserve(header.size());
   std::unordered_set<std::string> taken;
@@ -13,8 +14,9 @@ std::vector<ColumnName> make_unique_column_names(const std::vector<std::optional
   // suffix below it is taken, and a header of thousands of equal names stays linear.
   std::unordered_map<std::string, size_t> next_suffix;
   for (size_t i = 0; i < header.size(); ++i) {
-    ColumnName name = (header[i] && !header[i]->text.empty()) ? *header[i]
-                                                             : ColumnName("Unnamed: " + std::to_string(i));
+    ColumnName name = (header[i] && !header[i]->text.empty())
+                          ? *header[i]
+                          : ColumnName("Unnamed: " + std::to_string(i));
     if (taken.count(name.text)) {
       const std::string base = name.text;
       size_t& k = next_suffix.try_emplace(base, 1).first->second;

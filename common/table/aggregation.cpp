@@ -21,7 +21,9 @@ using Groups = std::span<const uint32_t>;
 
 double nan() { return std::numeric_limits<double>::quiet_NaN(); }
 
-bool is_int_like(const Column& c) { return c.type() == ColumnType::Int64 || c.type() == ColumnType::Bool; }
+bool is_int_like(const Column& c) {
+  return c.type() == ColumnType::Int64 || c.type() == ColumnType::Bool;
+}
 
 int64_t int_at(const Column& c, size_t row) {
   return c.type() == ColumnType::Int64 ? c.int64_values()[row] : int64_t{c.bool_values()[row]};
@@ -55,7 +57,8 @@ std::vector<int64_t> counts_of(Groups groups, size_t count, const Column& values
 }
 
 // Group means; int64 and bool values are summed exactly before the division.
-std::vector<double> means_of(Groups groups, size_t count, const Column& values, const NumberValues& v) {
+std::vector<double> means_of(Groups groups, size_t count, const Column& values,
+                             const NumberValues& v) {
   const std::vector<int64_t> n = counts_of(groups, count, values);
   std::vector<double> means(count, nan());
   if (is_int_like(values)) {
@@ -113,7 +116,8 @@ Column medians(Groups groups, size_t count, const Column& values) {
     } else {
       const double lower = *std::max_element(b, mid);
       const double m = (lower + *mid) / 2;
-      out[g] = std::isinf(m) && std::isfinite(lower) && std::isfinite(*mid) ? lower / 2 + *mid / 2 : m;
+      out[g] =
+          std::isinf(m) && std::isfinite(lower) && std::isfinite(*mid) ? lower / 2 + *mid / 2 : m;
     }
   }
   return Column::float64s(std::move(out));
@@ -192,8 +196,8 @@ std::string_view aggregate_name(Aggregate kind) {
 
 Column aggregate(Groups groups, size_t count, const Column& values, Aggregate kind) {
   if (groups.size() != values.size())
-    throw TableError("the value column has " + std::to_string(values.size()) + " rows, the grouping " +
-                     std::to_string(groups.size()));
+    throw TableError("the value column has " + std::to_string(values.size()) +
+                     " rows, the grouping " + std::to_string(groups.size()));
   switch (kind) {
     case Aggregate::Sum: {
       if (is_int_like(values)) return sum_of_ints(groups, count, values);
@@ -211,7 +215,8 @@ Column aggregate(Groups groups, size_t count, const Column& values, Aggregate ki
     case Aggregate::Min: return extreme(groups, count, values, false);
     case Aggregate::Max: return extreme(groups, count, values, true);
     case Aggregate::First:
-      return take_or_missing(values, best_rows(groups, count, values, [](size_t, size_t) { return false; }));
+      return take_or_missing(
+          values, best_rows(groups, count, values, [](size_t, size_t) { return false; }));
   }
   throw TableError("unknown aggregation");
 }

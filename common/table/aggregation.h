@@ -42,7 +42,7 @@ Column aggregate(const Grouping& grouping, const Column& values, Aggregate kind)
 struct Aggregation {
   std::string column;  // the value column
   Aggregate kind = Aggregate::Sum;
-  ColumnName output;   // the result column's name; empty: the value column's name
+  ColumnName output;  // the result column's name; empty: the value column's name
 };
 
 // The key columns of the grouping (group_rows) followed by one column per aggregation,

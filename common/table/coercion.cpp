@@ -29,8 +29,10 @@ class NumberCollector {
     all_whole_ = false;
   }
   void set_parsed(size_t row, const ParsedNumber& p) {
-    if (p.is_whole) set_whole(row, p.whole);
-    else set_fraction(row, p.value);
+    if (p.is_whole)
+      set_whole(row, p.whole);
+    else
+      set_fraction(row, p.value);
   }
   Column finish() {
     if (any_ && all_whole_) return Column::int64s(std::move(wholes_), std::move(missing_));
@@ -65,9 +67,12 @@ Column mixed_to_numbers(const Column& column) {
   NumberCollector out(column.size());
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
-    if (auto* w = std::get_if<int64_t>(&c)) out.set_whole(i, *w);
-    else if (auto* d = std::get_if<double>(&c)) out.set_fraction(i, *d);
-    else if (auto* b = std::get_if<bool>(&c)) out.set_whole(i, *b ? 1 : 0);
+    if (auto* w = std::get_if<int64_t>(&c))
+      out.set_whole(i, *w);
+    else if (auto* d = std::get_if<double>(&c))
+      out.set_fraction(i, *d);
+    else if (auto* b = std::get_if<bool>(&c))
+      out.set_whole(i, *b ? 1 : 0);
     else if (auto* s = std::get_if<std::string>(&c)) {
       if (auto p = parse_number(*s)) out.set_parsed(i, *p);
     }
@@ -104,8 +109,10 @@ Column mixed_to_datetimes(const Column& column) {
   std::vector<uint8_t> missing(cells.size(), 1);
   for (size_t i = 0; i < cells.size(); ++i) {
     std::optional<DateTime> t;
-    if (auto* d = std::get_if<DateTime>(&cells[i])) t = *d;
-    else if (auto* s = std::get_if<std::string>(&cells[i])) t = parse_datetime_text(*s);
+    if (auto* d = std::get_if<DateTime>(&cells[i]))
+      t = *d;
+    else if (auto* s = std::get_if<std::string>(&cells[i]))
+      t = parse_datetime_text(*s);
     if (t) {
       micros[i] = t->micros;
       missing[i] = 0;

@@ -22,10 +22,12 @@ namespace {
 
 int cell_rank(const Cell& c) {
   switch (c.index()) {
-    case 1: case 2: case 3: return 0;  // numbers
-    case 5: return 1;                  // date-times
-    case 4: return 2;                  // texts
-    default: return 3;                 // missing
+    case 1:
+    case 2:
+    case 3: return 0;   // numbers
+    case 5: return 1;   // date-times
+    case 4: return 2;   // texts
+    default: return 3;  // missing
   }
 }
 
@@ -38,7 +40,8 @@ double cell_number(const Cell& c) {
 
 std::vector<uint8_t> mask_or_zeros(std::vector<uint8_t> missing, size_t n) {
   if (missing.empty()) missing.assign(n, 0);
-  if (missing.size() != n) throw std::invalid_argument("missing mask length differs from column length");
+  if (missing.size() != n)
+    throw std::invalid_argument("missing mask length differs from column length");
   return missing;
 }
 
@@ -121,8 +124,10 @@ Column Column::texts(std::vector<uint32_t> codes, std::shared_ptr<const TextDict
   c.type_ = ColumnType::Text;
   c.missing_ = mask_or_zeros(std::move(missing), codes.size());
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (c.missing_[i]) codes[i] = 0;
-    else if (codes[i] >= dictionary->size()) throw std::invalid_argument("text code outside its dictionary");
+    if (c.missing_[i])
+      codes[i] = 0;
+    else if (codes[i] >= dictionary->size())
+      throw std::invalid_argument("text code outside its dictionary");
   }
   c.codes_ = std::move(codes);
   c.dictionary_ = std::move(dictionary);
@@ -134,8 +139,10 @@ Column Column::texts(const std::vector<std::optional<std::string>>& values) {
   std::vector<uint32_t> codes(values.size(), 0);
   std::vector<uint8_t> missing(values.size(), 0);
   for (size_t i = 0; i < values.size(); ++i) {
-    if (values[i]) codes[i] = dict->intern(*values[i]);
-    else missing[i] = 1;
+    if (values[i])
+      codes[i] = dict->intern(*values[i]);
+    else
+      missing[i] = 1;
   }
   return texts(std::move(codes), std::move(dict), std::move(missing));
 }
@@ -192,7 +199,8 @@ Column Column::from_cells(const std::vector<Cell>& cells) {
       if (missing[i]) continue;
       v[i] = all_int ? std::get<int64_t>(cells[i]) : std::get<DateTime>(cells[i]).micros;
     }
-    return all_int ? int64s(std::move(v), std::move(missing)) : datetimes(std::move(v), std::move(missing));
+    return all_int ? int64s(std::move(v), std::move(missing))
+                   : datetimes(std::move(v), std::move(missing));
   }
   if (all_num) {
     std::vector<double> v(n, std::nan(""));
@@ -294,7 +302,8 @@ void Column::set_cell(size_t row, const Cell& value) {
   if (is_missing_cell(value) || nan) {
     missing_[row] = 1;
     switch (type_) {
-      case ColumnType::Int64: case ColumnType::DateTime: ints_[row] = 0; break;
+      case ColumnType::Int64:
+      case ColumnType::DateTime: ints_[row] = 0; break;
       case ColumnType::Float64: doubles_[row] = std::nan(""); break;
       case ColumnType::Bool: bools_[row] = 0; break;
       case ColumnType::Text: codes_[row] = 0; break;
@@ -373,7 +382,8 @@ Column Column::take(std::span<const uint32_t> rows) const {
     for (size_t k = 0; k < rows.size(); ++k) dst[k] = src[rows[k]];
   };
   switch (type_) {
-    case ColumnType::Int64: case ColumnType::DateTime: gather(ints_, out.ints_); break;
+    case ColumnType::Int64:
+    case ColumnType::DateTime: gather(ints_, out.ints_); break;
     case ColumnType::Float64: gather(doubles_, out.doubles_); break;
     case ColumnType::Bool: gather(bools_, out.bools_); break;
     case ColumnType::Text:

@@ -94,12 +94,12 @@ class Column {
 
   ColumnType type_ = ColumnType::Float64;
   std::vector<uint8_t> missing_;
-  std::vector<int64_t> ints_;     // Int64, DateTime
-  std::vector<double> doubles_;   // Float64
-  std::vector<uint8_t> bools_;    // Bool
-  std::vector<uint32_t> codes_;   // Text
+  std::vector<int64_t> ints_;                         // Int64, DateTime
+  std::vector<double> doubles_;                       // Float64
+  std::vector<uint8_t> bools_;                        // Bool
+  std::vector<uint32_t> codes_;                       // Text
   std::shared_ptr<const TextDictionary> dictionary_;  // Text; shared between copies
-  std::vector<Cell> cells_;       // Mixed
+  std::vector<Cell> cells_;                           // Mixed
 };
 
 }  // namespace trelmor

@@ -12,8 +12,10 @@ class CompensatedSum {
  public:
   void add(double x) {
     const double t = sum_ + x;
-    if (std::fabs(sum_) >= std::fabs(x)) compensation_ += (sum_ - t) + x;
-    else compensation_ += (x - t) + sum_;
+    if (std::fabs(sum_) >= std::fabs(x))
+      compensation_ += (sum_ - t) + x;
+    else
+      compensation_ += (x - t) + sum_;
     sum_ = t;
   }
   // An infinite or NaN running sum is returned as is: its compensation is meaningless.

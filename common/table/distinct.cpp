@@ -29,10 +29,12 @@ std::vector<uint8_t> rows_equal_to(const Column& column, const Cell& value) {
     const uint32_t code = column.dictionary().find(target.text);
     if (code == TextDictionary::kNotFound) return out;
     const auto& codes = column.text_codes();
-    for (size_t i = 0; i < out.size(); ++i) out[i] = (!column.is_missing(i) && codes[i] == code) ? 1 : 0;
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = (!column.is_missing(i) && codes[i] == code) ? 1 : 0;
     return out;
   }
-  for (size_t i = 0; i < out.size(); ++i) out[i] = views_equal(view_cell(column, i), target) ? 1 : 0;
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = views_equal(view_cell(column, i), target) ? 1 : 0;
   return out;
 }
 

@@ -5,9 +5,7 @@
 namespace trelmor {
 
 namespace {
-size_t capacity_for(size_t expected) {
-  return std::bit_ceil(std::max<size_t>(16, expected * 2));
-}
+size_t capacity_for(size_t expected) { return std::bit_ceil(std::max<size_t>(16, expected * 2)); }
 }  // namespace
 
 U64IdMap::U64IdMap(size_t expected) {

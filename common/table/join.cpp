@@ -37,7 +37,8 @@ RowsByKey rows_by_key(const ValueCodes& codes) {
 std::vector<uint32_t> match_texts(const Column& lk, const ValueCodes& lcodes, const Column& rk,
                                   const ValueCodes& rcodes) {
   std::vector<uint32_t> right_id_of_code(rk.dictionary().size(), kMissingCode);
-  for (uint32_t id = 0; id < rcodes.distinct(); ++id) right_id_of_code[rk.text_codes()[rcodes.first_row[id]]] = id;
+  for (uint32_t id = 0; id < rcodes.distinct(); ++id)
+    right_id_of_code[rk.text_codes()[rcodes.first_row[id]]] = id;
   const bool shared = lk.shared_dictionary() == rk.shared_dictionary();
   std::vector<uint32_t> match(lcodes.distinct(), kMissingCode);
   for (uint32_t id = 0; id < lcodes.distinct(); ++id) {
@@ -55,7 +56,8 @@ std::vector<uint32_t> match_integers(const Column& lk, const ValueCodes& lcodes,
     right_ids.insert(static_cast<uint64_t>(rk.int64_values()[rcodes.first_row[id]]));
   std::vector<uint32_t> match(lcodes.distinct(), kMissingCode);
   for (uint32_t id = 0; id < lcodes.distinct(); ++id) {
-    const uint32_t m = right_ids.find(static_cast<uint64_t>(lk.int64_values()[lcodes.first_row[id]]));
+    const uint32_t m =
+        right_ids.find(static_cast<uint64_t>(lk.int64_values()[lcodes.first_row[id]]));
     if (m != U64IdMap::kNotFound) match[id] = m;  // inserted in id order, so map id == right id
   }
   return match;
@@ -81,7 +83,8 @@ std::vector<uint32_t> match_cells(const Column& lk, const ValueCodes& lcodes, co
 
 std::vector<uint32_t> match_keys(const Column& lk, const ValueCodes& lcodes, const Column& rk,
                                  const ValueCodes& rcodes) {
-  if (lk.type() == ColumnType::Text && rk.type() == ColumnType::Text) return match_texts(lk, lcodes, rk, rcodes);
+  if (lk.type() == ColumnType::Text && rk.type() == ColumnType::Text)
+    return match_texts(lk, lcodes, rk, rcodes);
   const bool same_integers = lk.type() == rk.type() &&
                              (lk.type() == ColumnType::Int64 || lk.type() == ColumnType::DateTime);
   if (same_integers) return match_integers(lk, lcodes, rk, rcodes);

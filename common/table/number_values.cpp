@@ -16,7 +16,8 @@ bool holds_numbers(const Column& column) {
     case ColumnType::DateTime: return false;
     case ColumnType::Mixed:
       for (const Cell& c : column.mixed_cells())
-        if (std::holds_alternative<std::string>(c) || std::holds_alternative<DateTime>(c)) return false;
+        if (std::holds_alternative<std::string>(c) || std::holds_alternative<DateTime>(c))
+          return false;
       return true;
   }
   return false;
@@ -24,10 +25,11 @@ bool holds_numbers(const Column& column) {
 
 void require_numbers(const Column& column, std::string_view operation) {
   if (holds_numbers(column)) return;
-  const std::string holds = column.type() == ColumnType::Mixed ? "texts or date-times"
-                                                               : std::string(column_type_name(column.type()));
-  throw TableError(std::string(operation) + " needs a number column, but the column holds " + holds +
-                   " (convert it with to_numeric first)");
+  const std::string holds = column.type() == ColumnType::Mixed
+                                ? "texts or date-times"
+                                : std::string(column_type_name(column.type()));
+  throw TableError(std::string(operation) + " needs a number column, but the column holds " +
+                   holds + " (convert it with to_numeric first)");
 }
 
 NumberValues::NumberValues(const Column& column, std::string_view operation) {

@@ -29,17 +29,19 @@ Table pivot(const Table& table, const std::string& row_key, const std::string& c
   const Grouping rows = group_rows(table, {row_key});
   const Grouping cols = group_rows(table, {column_key});
   if (cols.group_count() > kMaxPivotColumns)
-    throw TableError("the pivot would have " + std::to_string(cols.group_count()) + " columns, more than " +
-                     std::to_string(kMaxPivotColumns));
+    throw TableError("the pivot would have " + std::to_string(cols.group_count()) +
+                     " columns, more than " + std::to_string(kMaxPivotColumns));
   if (cols.group_count() * rows.group_count() > kMaxPivotCells)
-    throw TableError("the pivot would have " + std::to_string(cols.group_count() * rows.group_count()) +
+    throw TableError("the pivot would have " +
+                     std::to_string(cols.group_count() * rows.group_count()) +
                      " cells, more than " + std::to_string(kMaxPivotCells));
 
   // Aggregate per present (row, column) pair, then scatter the pairs into the grid.
   const Grouping pairs = group_rows(table, {row_key, column_key});
   const Column cells = aggregate(pairs, values, kind);
   const size_t width = cols.group_count();
-  std::vector<std::vector<uint32_t>> pair_at(width, std::vector<uint32_t>(rows.group_count(), kNoRow));
+  std::vector<std::vector<uint32_t>> pair_at(width,
+                                             std::vector<uint32_t>(rows.group_count(), kNoRow));
   for (uint32_t p = 0; p < pairs.group_count(); ++p) {
     const uint32_t first = pairs.first_row[p];
     pair_at[cols.group_of_row[first]][rows.group_of_row[first]] = p;

@@ -31,7 +31,8 @@ void radix_sort_by_key(std::vector<KeyedRow>& rows) {
 }
 
 std::vector<uint32_t> counting_sort_rows(const std::vector<uint32_t>& rows,
-                                         const std::vector<uint32_t>& rank_of_row, uint32_t rank_count) {
+                                         const std::vector<uint32_t>& rank_of_row,
+                                         uint32_t rank_count) {
   std::vector<uint32_t> start(size_t{rank_count} + 1, 0);
   for (uint32_t r : rows) ++start[rank_of_row[r] + 1];
   for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];

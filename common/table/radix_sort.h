@@ -17,6 +17,7 @@ void radix_sort_by_key(std::vector<KeyedRow>& rows);
 
 // The given rows reordered stably by rank_of_row[row] (each below rank_count).
 std::vector<uint32_t> counting_sort_rows(const std::vector<uint32_t>& rows,
-                                         const std::vector<uint32_t>& rank_of_row, uint32_t rank_count);
+                                         const std::vector<uint32_t>& rank_of_row,
+                                         uint32_t rank_count);
 
 }  // namespace trelmor

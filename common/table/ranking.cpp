@@ -22,7 +22,8 @@ std::vector<uint32_t> select_rows(const Column& col, size_t n, Less value_less) 
     return a < b;
   };
   n = std::min(n, rows.size());
-  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), before);
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(),
+                    before);
   rows.resize(n);
   return rows;
 }
@@ -39,8 +40,9 @@ Table extreme_rows(const Table& table, size_t n, const std::string& column, bool
     rows = largest ? select_rows(col, n, [&](uint32_t a, uint32_t b) { return v[a] > v[b]; })
                    : select_rows(col, n, [&](uint32_t a, uint32_t b) { return v[a] < v[b]; });
   } else {
-    throw TableError(std::string(largest ? "n_largest" : "n_smallest") + " needs a number column; \"" +
-                     column + "\" holds " + std::string(column_type_name(col.type())));
+    throw TableError(std::string(largest ? "n_largest" : "n_smallest") +
+                     " needs a number column; \"" + column + "\" holds " +
+                     std::string(column_type_name(col.type())));
   }
   return table.take_rows(rows);
 }
@@ -57,7 +59,8 @@ Table n_smallest(const Table& table, size_t n, const std::string& column) {
 
 std::vector<uint32_t> sorted_row_order(const Table& table, const std::vector<SortKey>& keys) {
   if (keys.empty()) throw TableError("sorting needs at least one key column");
-  ValueRanks order = ranks_with_missing_last(rank_values(table.column(keys[0].column)), keys[0].ascending);
+  ValueRanks order =
+      ranks_with_missing_last(rank_values(table.column(keys[0].column)), keys[0].ascending);
   for (size_t k = 1; k < keys.size(); ++k)
     order = combine_ranks(order, ranks_with_missing_last(rank_values(table.column(keys[k].column)),
                                                          keys[k].ascending));

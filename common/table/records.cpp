@@ -20,7 +20,8 @@ Table table_from_records(const std::vector<Record>& records) {
       }
       const size_t c = it->second;
       if (filled_by[c] == r)
-        throw TableError("record " + std::to_string(r) + " names column \"" + name.text + "\" twice");
+        throw TableError("record " + std::to_string(r) + " names column \"" + name.text +
+                         "\" twice");
       filled_by[c] = r;
       cells[c][r] = cell;
     }

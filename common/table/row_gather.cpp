@@ -27,7 +27,8 @@ Column take_or_missing(const Column& column, std::span<const uint32_t> rows) {
 void check_row_limit(uint64_t rows, uint64_t limit, const char* what) {
   if (rows > limit || rows >= UINT32_MAX)
     throw TableError(std::string(what) + " would give " + std::to_string(rows) +
-                     " rows, more than the limit of " + std::to_string(std::min<uint64_t>(limit, UINT32_MAX - 1)));
+                     " rows, more than the limit of " +
+                     std::to_string(std::min<uint64_t>(limit, UINT32_MAX - 1)));
 }
 
 }  // namespace trelmor

@@ -18,7 +18,8 @@ template <class UnitOf, class LabelOf>
 CalendarBins make_bins(const Column& dates, UnitOf unit_of, LabelOf label_of) {
   if (dates.type() != ColumnType::DateTime)
     throw TableError("calendar bins need a date-time column, but the column holds " +
-                     std::string(column_type_name(dates.type())) + " (convert it with to_datetime first)");
+                     std::string(column_type_name(dates.type())) +
+                     " (convert it with to_datetime first)");
   const auto& micros = dates.int64_values();
   const size_t n = dates.size();
   CalendarBins out;
@@ -62,16 +63,17 @@ CalendarBins month_bins(const Column& dates, MonthLabel label) {
 }
 
 CalendarBins day_bins(const Column& dates) {
-  return make_bins(dates, [](int64_t day) { return day; },
-                   [](int64_t day) { return DateTime{day * kMicrosPerDay}; });
+  return make_bins(
+      dates, [](int64_t day) { return day; },
+      [](int64_t day) { return DateTime{day * kMicrosPerDay}; });
 }
 
 Column aggregate_bins(const CalendarBins& bins, const Column& values, Aggregate kind) {
   return aggregate(bins.bin_of_row, bins.bin_count(), values, kind);
 }
 
-Table sum_by_month(const Table& table, const std::string& date_column, const std::string& value_column,
-                   MonthLabel label) {
+Table sum_by_month(const Table& table, const std::string& date_column,
+                   const std::string& value_column, MonthLabel label) {
   const CalendarBins bins = month_bins(table.column(date_column), label);
   const Column sums = aggregate_bins(bins, table.column(value_column), Aggregate::Sum);
   Table out;

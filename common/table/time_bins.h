@@ -38,7 +38,7 @@ Column aggregate_bins(const CalendarBins& bins, const Column& values, Aggregate 
 
 // Two columns: the month labels under the date column's name, and the sum of the value
 // column per month under the value column's name.
-Table sum_by_month(const Table& table, const std::string& date_column, const std::string& value_column,
-                   MonthLabel label);
+Table sum_by_month(const Table& table, const std::string& date_column,
+                   const std::string& value_column, MonthLabel label);
 
 }  // namespace trelmor

@@ -93,7 +93,8 @@ ValueRanks direct_ranks(const Column& column, KeyAt key_at, const KeyRange& rang
 
 // First-occurrence codes by hashing; gives up (nullopt) once the values are mostly distinct.
 template <class KeyAt>
-std::optional<ValueCodes> hashed_codes(const Column& column, KeyAt key_at, std::vector<uint64_t>* keys) {
+std::optional<ValueCodes> hashed_codes(const Column& column, KeyAt key_at,
+                                       std::vector<uint64_t>* keys) {
   const auto& missing = column.missing_mask();
   const size_t limit = hash_distinct_limit(missing.size());
   ValueCodes out;
@@ -160,7 +161,8 @@ ValueCodes codes_from_ranks(const ValueRanks& ranks, size_t first_missing_row) {
 ValueRanks ranks_from_codes(const ValueCodes& codes, const std::vector<uint64_t>& key_of_code) {
   std::vector<KeyedRow> distinct(key_of_code.size());
   for (uint32_t id = 0; id < distinct.size(); ++id) distinct[id] = {key_of_code[id], id};
-  std::sort(distinct.begin(), distinct.end(), [](const KeyedRow& a, const KeyedRow& b) { return a.key < b.key; });
+  std::sort(distinct.begin(), distinct.end(),
+            [](const KeyedRow& a, const KeyedRow& b) { return a.key < b.key; });
   std::vector<uint32_t> rank_of(distinct.size());
   for (uint32_t r = 0; r < distinct.size(); ++r) rank_of[distinct[r].row] = r;
   ValueRanks out;
@@ -198,7 +200,8 @@ ValueRanks rank_u64(const Column& column, KeyAt key_at) {
 // texts without touching their bytes again.
 uint64_t text_prefix(std::string_view s, size_t from) {
   uint64_t p = 0;
-  for (size_t k = from; k < from + 8; ++k) p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+  for (size_t k = from; k < from + 8; ++k)
+    p = (p << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
   return p;
 }
 
@@ -235,7 +238,8 @@ ValueRanks rank_texts(const Column& column) {
   ValueRanks out;
   out.distinct = static_cast<uint32_t>(used.size());
   out.rank.resize(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) out.rank[i] = missing[i] ? kMissingCode : rank_of[codes[i]];
+  for (size_t i = 0; i < codes.size(); ++i)
+    out.rank[i] = missing[i] ? kMissingCode : rank_of[codes[i]];
   return out;
 }
 
@@ -283,7 +287,8 @@ ValueRanks rank_mixed(const Column& column) {
   std::vector<uint32_t> order(codes.distinct());
   for (uint32_t id = 0; id < order.size(); ++id) order[id] = id;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return compare_views(view_cell(column, codes.first_row[a]), view_cell(column, codes.first_row[b])) < 0;
+    return compare_views(view_cell(column, codes.first_row[a]),
+                         view_cell(column, codes.first_row[b])) < 0;
   });
   std::vector<uint32_t> rank_of(order.size());
   for (uint32_t r = 0; r < order.size(); ++r) rank_of[order[r]] = r;
@@ -336,7 +341,9 @@ ValueRanks combine_ranks(const ValueRanks& major, const ValueRanks& minor) {
   const size_t n = major.rank.size();
   const uint64_t width = minor.distinct;
   const uint64_t space = uint64_t{major.distinct} * width;
-  auto present = [&](size_t i) { return major.rank[i] != kMissingCode && minor.rank[i] != kMissingCode; };
+  auto present = [&](size_t i) {
+    return major.rank[i] != kMissingCode && minor.rank[i] != kMissingCode;
+  };
   ValueRanks out;
   out.rank.assign(n, kMissingCode);
   if (space <= direct_range_limit(n)) {

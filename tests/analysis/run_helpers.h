@@ -21,7 +21,8 @@ struct LoggedRun {
 
 inline LoggedRun run_logged(Table df, const AnalysisRequest& request) {
   LoggedRun run{std::move(df), {}, ValidationRefusal{}};
-  run.result = run_analysis(&run.df, request, [&](const std::string& line) { run.log.push_back(line); });
+  run.result =
+      run_analysis(&run.df, request, [&](const std::string& line) { run.log.push_back(line); });
   return run;
 }
 

@@ -19,15 +19,23 @@ TEST(Coercion, ToNumericReadsNumbersAndDropsTheRest) {
       {"int64 stays", Column::int64s({3, 0}, {0, 1}), ColumnType::Int64, {I(3), NA}},
       {"float64 stays", Column::float64s({2.0, NAN}), ColumnType::Float64, {F(2.0), NA}},
       {"bool to 1/0", Column::bools({1, 0, 1}, {0, 0, 1}), ColumnType::Int64, {I(1), I(0), NA}},
-      {"whole texts", Column::texts({{"12"}, {" -3 "}, {"x"}, std::nullopt}), ColumnType::Int64,
+      {"whole texts",
+       Column::texts({{"12"}, {" -3 "}, {"x"}, std::nullopt}),
+       ColumnType::Int64,
        {I(12), I(-3), NA, NA}},
-      {"fractional texts", Column::texts({{"12"}, {"1.5"}, {"1e3"}, {"1,5"}, {"inf"}}), ColumnType::Float64,
+      {"fractional texts",
+       Column::texts({{"12"}, {"1.5"}, {"1e3"}, {"1,5"}, {"inf"}}),
+       ColumnType::Float64,
        {F(12), F(1.5), F(1000), NA, NA}},
       {"no number at all", Column::texts({{"a"}, {"b"}}), ColumnType::Float64, {NA, NA}},
       {"date-times", Column::datetimes({5, 6}), ColumnType::Float64, {NA, NA}},
-      {"mixed cell by cell", Column::mixed({I(1), B(true), S("4"), D(2024, 1, 1), S("z"), NA}),
-       ColumnType::Int64, {I(1), I(1), I(4), NA, NA, NA}},
-      {"mixed with a float cell", Column::mixed({I(1), F(2.0), S("x")}), ColumnType::Float64,
+      {"mixed cell by cell",
+       Column::mixed({I(1), B(true), S("4"), D(2024, 1, 1), S("z"), NA}),
+       ColumnType::Int64,
+       {I(1), I(1), I(4), NA, NA, NA}},
+      {"mixed with a float cell",
+       Column::mixed({I(1), F(2.0), S("x")}),
+       ColumnType::Float64,
        {F(1), F(2), NA}},
   };
   for (const auto& c : cases) {
@@ -44,12 +52,16 @@ TEST(Coercion, ToDatetimeReadsDatesAndDropsTheRest) {
     std::vector<Cell> expected;
   };
   const std::vector<Case> cases = {
-      {"date-times stay", Column::datetimes({at(2024, 1, 2).micros, 0}, {0, 1}), {D(2024, 1, 2), NA}},
-      {"texts", Column::texts({{"2024-01-05"}, {"bad"}, std::nullopt, {"05.01.2024 10:30"}, {"2024-01-05"}}),
+      {"date-times stay",
+       Column::datetimes({at(2024, 1, 2).micros, 0}, {0, 1}),
+       {D(2024, 1, 2), NA}},
+      {"texts",
+       Column::texts({{"2024-01-05"}, {"bad"}, std::nullopt, {"05.01.2024 10:30"}, {"2024-01-05"}}),
        {D(2024, 1, 5), NA, NA, D(2024, 1, 5, 10, 30), D(2024, 1, 5)}},
       {"numbers", Column::int64s({45000, 1}), {NA, NA}},
       {"true/false", Column::bools({1}), {NA}},
-      {"mixed cell by cell", Column::mixed({D(2023, 12, 31), S("1/2/2024"), I(5), S("x"), NA}),
+      {"mixed cell by cell",
+       Column::mixed({D(2023, 12, 31), S("1/2/2024"), I(5), S("x"), NA}),
        {D(2023, 12, 31), D(2024, 1, 2), NA, NA, NA}},
   };
   for (const auto& c : cases) {

@@ -36,11 +36,17 @@ TEST(Distinct, MissingEqualsNothing) {
     bool equal;
   };
   const std::vector<Case> cases = {
-      {NA, NA, false},      {NA, I(1), false},         {I(1), F(1.0), true},
-      {S("a"), S("a"), true}, {I(1), S("1"), false},    {F(NAN), F(NAN), false},
-      {D(2024, 1, 1), D(2024, 1, 1), true}, {D(1970, 1, 1), I(0), false},
+      {NA, NA, false},
+      {NA, I(1), false},
+      {I(1), F(1.0), true},
+      {S("a"), S("a"), true},
+      {I(1), S("1"), false},
+      {F(NAN), F(NAN), false},
+      {D(2024, 1, 1), D(2024, 1, 1), true},
+      {D(1970, 1, 1), I(0), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(cells_equal(c.a, c.b), c.equal) << show(c.a) << " vs " << show(c.b);
+  for (const auto& c : cases)
+    EXPECT_EQ(cells_equal(c.a, c.b), c.equal) << show(c.a) << " vs " << show(c.b);
 }
 
 TEST(Distinct, RowsEqualToAValue) {

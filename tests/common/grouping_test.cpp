@@ -22,23 +22,44 @@ TEST(Grouping, KeysAscendingAndMissingKeysLeftOut) {
     std::vector<Cell> keys;
   };
   const std::vector<Case> cases = {
-      {"int and float keys meet by value", Column::mixed({I(2), F(1.5), I(1), F(1.0), NA, F(2.0)}),
-       {2, 1, 0, 0, X, 2}, {I(1), F(1.5), I(2)}},
-      {"float keys, -0 is 0", Column::float64s({0.5, -0.0, NAN, 0.0, -2}), {2, 1, X, 1, 0},
+      {"int and float keys meet by value",
+       Column::mixed({I(2), F(1.5), I(1), F(1.0), NA, F(2.0)}),
+       {2, 1, 0, 0, X, 2},
+       {I(1), F(1.5), I(2)}},
+      {"float keys, -0 is 0",
+       Column::float64s({0.5, -0.0, NAN, 0.0, -2}),
+       {2, 1, X, 1, 0},
        {F(-2), F(-0.0), F(0.5)}},
       // Code point order, not Russian collation: Ё (U+0401) < Б < Я < б.
       {"texts by code point",
-       Column::texts({{"Яблоко"}, {"банан"}, {"Банан"}, {"apple"}, {"Zeta"}, std::nullopt, {"Ёж"}, {"Банан"}}),
-       {4, 5, 3, 1, 0, X, 2, 3}, {S("Zeta"), S("apple"), S("Ёж"), S("Банан"), S("Яблоко"), S("банан")}},
+       Column::texts({{"Яблоко"},
+                      {"банан"},
+                      {"Банан"},
+                      {"apple"},
+                      {"Zeta"},
+                      std::nullopt,
+                      {"Ёж"},
+                      {"Банан"}}),
+       {4, 5, 3, 1, 0, X, 2, 3},
+       {S("Zeta"), S("apple"), S("Ёж"), S("Банан"), S("Яблоко"), S("банан")}},
       {"texts sharing a stem, differing late",
-       Column::texts({{"Товар 9"}, {"Товар 1a"}, {"Товар"}, {"Товар 10"}, {"Товар 1"},
-                      {"Товар ABCDEFGHIJ2"}, {"Товар ABCDEFGHIJ1"}}),
+       Column::texts({{"Товар 9"},
+                      {"Товар 1a"},
+                      {"Товар"},
+                      {"Товар 10"},
+                      {"Товар 1"},
+                      {"Товар ABCDEFGHIJ2"},
+                      {"Товар ABCDEFGHIJ1"}}),
        {4, 3, 0, 2, 1, 6, 5},
-       {S("Товар"), S("Товар 1"), S("Товар 10"), S("Товар 1a"), S("Товар 9"), S("Товар ABCDEFGHIJ1"),
-        S("Товар ABCDEFGHIJ2")}},
-      {"mixed kinds: numbers, date-times, texts", Column::mixed({S("a"), D(2024, 1, 1), I(7), B(false)}),
-       {3, 2, 1, 0}, {B(false), I(7), D(2024, 1, 1), S("a")}},
-      {"date-times", Column::datetimes({at(2024, 2, 1).micros, at(2023, 5, 1).micros}), {1, 0},
+       {S("Товар"), S("Товар 1"), S("Товар 10"), S("Товар 1a"), S("Товар 9"),
+        S("Товар ABCDEFGHIJ1"), S("Товар ABCDEFGHIJ2")}},
+      {"mixed kinds: numbers, date-times, texts",
+       Column::mixed({S("a"), D(2024, 1, 1), I(7), B(false)}),
+       {3, 2, 1, 0},
+       {B(false), I(7), D(2024, 1, 1), S("a")}},
+      {"date-times",
+       Column::datetimes({at(2024, 2, 1).micros, at(2023, 5, 1).micros}),
+       {1, 0},
        {D(2023, 5, 1), D(2024, 2, 1)}},
   };
   for (const auto& c : cases) {
@@ -81,7 +102,8 @@ TEST(Grouping, WideKeySpacesMatchAnOrderedMap) {
     b[i] = static_cast<int64_t>(rng() % 300);
     c[i] = static_cast<double>(rng() % 50) / 8.0 - 3.0;
   }
-  const Table t = table_of({{"a", Column::int64s(a)}, {"b", Column::int64s(b)}, {"c", Column::float64s(c)}});
+  const Table t =
+      table_of({{"a", Column::int64s(a)}, {"b", Column::int64s(b)}, {"c", Column::float64s(c)}});
   const Grouping g = group_rows(t, {"a", "b", "c"});
   std::map<std::tuple<int64_t, int64_t, double>, uint32_t> reference;
   for (size_t i = 0; i < n; ++i) reference.emplace(std::make_tuple(a[i], b[i], c[i]), 0);
@@ -149,7 +171,8 @@ TEST(Aggregation, EachKindOnEachSample) {
   for (const auto& c : cases) {
     const Grouping g = group_rows(*c.table, {"k"});
     const Column out = aggregate(g, c.table->column("v"), c.kind);
-    const std::string what = std::string(aggregate_name(c.kind)) + (c.table == f ? " of floats" : " of ints");
+    const std::string what =
+        std::string(aggregate_name(c.kind)) + (c.table == f ? " of floats" : " of ints");
     EXPECT_EQ(out.type(), c.type) << what;
     EXPECT_TRUE(cells_are(out, c.expected)) << what;
   }
@@ -213,8 +236,9 @@ TEST(Aggregation, GroupByNamesAndOrdersColumns) {
   EXPECT_TRUE(cells_are(out.column("k"), {S("a"), S("b"), S("c")}));
   EXPECT_TRUE(cells_are(out.column("v"), {I(3), I(0), I(1)}));
   EXPECT_THROW(group_by(float_sample(), {"k"}, {{"v", Aggregate::Sum, "k"}}), TableError);
-  EXPECT_THROW(group_by(float_sample(), {"k"}, {{"v", Aggregate::Sum, ""}, {"v", Aggregate::Mean, ""}}),
-               TableError);
+  EXPECT_THROW(
+      group_by(float_sample(), {"k"}, {{"v", Aggregate::Sum, ""}, {"v", Aggregate::Mean, ""}}),
+      TableError);
   EXPECT_THROW(group_by(float_sample(), {"k"}, {{"nope", Aggregate::Sum, ""}}), TableError);
 }
 

@@ -119,9 +119,11 @@ TEST(Ranking, ManyDistinctValuesMatchAComparisonSort) {
       return order;
     };
     EXPECT_EQ(ids(sort_by(t, "f", ascending)),
-              reference([&](int64_t r) { return floats[r]; }, [&](int64_t r) { return std::isnan(floats[r]); }));
+              reference([&](int64_t r) { return floats[r]; },
+                        [&](int64_t r) { return std::isnan(floats[r]); }));
     EXPECT_EQ(ids(sort_by(t, "i", ascending)),
-              reference([&](int64_t r) { return ints[r]; }, [&](int64_t r) { return int_missing[r] != 0; }));
+              reference([&](int64_t r) { return ints[r]; },
+                        [&](int64_t r) { return int_missing[r] != 0; }));
   }
 }
 

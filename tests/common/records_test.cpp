@@ -26,7 +26,8 @@ TEST(Records, ColumnsInOrderOfFirstOccurrence) {
 }
 
 TEST(Records, ColumnTypesFollowTheirCells) {
-  const Table t = table_from_records({Record{{"m", I(1)}, {"n", NA}}, Record{{"m", S("x")}, {"n", NA}}});
+  const Table t =
+      table_from_records({Record{{"m", I(1)}, {"n", NA}}, Record{{"m", S("x")}, {"n", NA}}});
   EXPECT_EQ(t.column("m").type(), ColumnType::Mixed);
   EXPECT_EQ(t.column("n").type(), ColumnType::Float64);
 }

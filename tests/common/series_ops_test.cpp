@@ -37,7 +37,8 @@ TEST(SeriesOps, MovingAverageOverPresentValues) {
   };
   const std::vector<Case> cases = {
       {Column::float64s({1, 2, 6, 10}), {F(1), F(1.5), F(3), F(6)}},
-      {Column::float64s({NAN, 2, NAN, NAN, NAN, 4, 6, 8}), {NA, F(2), F(2), F(2), NA, F(4), F(5), F(6)}},
+      {Column::float64s({NAN, 2, NAN, NAN, NAN, 4, 6, 8}),
+       {NA, F(2), F(2), F(2), NA, F(4), F(5), F(6)}},
       {Column::int64s({3, 0}, {0, 1}), {F(3), F(3)}},
   };
   for (const auto& c : cases) EXPECT_TRUE(cells_are(moving_average_3(c.input), c.expected));

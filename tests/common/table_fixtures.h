@@ -33,8 +33,9 @@ inline std::string show(const Cell& c) {
     }
     case 3: return std::get<bool>(c) ? "true" : "false";
     case 4: return "\"" + std::get<std::string>(c) + "\"";
-    case 5: return "date " + format_iso_seconds(std::get<DateTime>(c)) + "." +
-                   std::to_string(to_civil(std::get<DateTime>(c)).micro);
+    case 5:
+      return "date " + format_iso_seconds(std::get<DateTime>(c)) + "." +
+             std::to_string(to_civil(std::get<DateTime>(c)).micro);
     default: return "NA";
   }
 }
@@ -56,7 +57,8 @@ inline bool same_cell(const Cell& a, const Cell& b) {
   return a.index() == b.index() && compare_cells(a, b) == 0;
 }
 
-inline ::testing::AssertionResult cells_are(const Column& column, const std::vector<Cell>& expected) {
+inline ::testing::AssertionResult cells_are(const Column& column,
+                                            const std::vector<Cell>& expected) {
   const auto actual = cells_of(column);
   bool same = actual.size() == expected.size();
   for (size_t i = 0; same && i < actual.size(); ++i) same = same_cell(actual[i], expected[i]);

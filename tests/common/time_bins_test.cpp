@@ -45,7 +45,8 @@ TEST(TimeBins, MonthsAcrossAYearWithEmptyMonths) {
   const Column values = Column::float64s({10, 5, 100, 1.5, NAN});
   EXPECT_TRUE(cells_are(aggregate_bins(bins, values, Aggregate::Sum), {F(11.5), F(0), F(0), F(5)}));
   EXPECT_TRUE(cells_are(aggregate_bins(bins, values, Aggregate::Count), {I(2), I(0), I(0), I(1)}));
-  EXPECT_TRUE(cells_are(bins.label_column(), {D(2023, 11, 30), D(2023, 12, 31), D(2024, 1, 31), D(2024, 2, 29)}));
+  EXPECT_TRUE(cells_are(bins.label_column(),
+                        {D(2023, 11, 30), D(2023, 12, 31), D(2024, 1, 31), D(2024, 2, 29)}));
 }
 
 TEST(TimeBins, DaysIncludingBeforeTheEpoch) {
@@ -56,8 +57,11 @@ TEST(TimeBins, DaysIncludingBeforeTheEpoch) {
   };
   const std::vector<Case> cases = {
       {dates({at(2024, 2, 28, 23), at(2024, 3, 1, 1), std::nullopt, at(2024, 2, 28)}),
-       {at(2024, 2, 28), at(2024, 2, 29), at(2024, 3, 1)}, {0, 2, X, 0}},
-      {dates({at(1970, 1, 1, 0, 0, 0, 1), at(1969, 12, 31, 23, 59)}), {at(1969, 12, 31), at(1970, 1, 1)}, {1, 0}},
+       {at(2024, 2, 28), at(2024, 2, 29), at(2024, 3, 1)},
+       {0, 2, X, 0}},
+      {dates({at(1970, 1, 1, 0, 0, 0, 1), at(1969, 12, 31, 23, 59)}),
+       {at(1969, 12, 31), at(1970, 1, 1)},
+       {1, 0}},
       {dates({std::nullopt}), {}, {X}},
   };
   for (const auto& c : cases) {
@@ -68,7 +72,8 @@ TEST(TimeBins, DaysIncludingBeforeTheEpoch) {
 }
 
 TEST(TimeBins, SumByMonthTable) {
-  const Table t = table_of({{"Дата", winter_dates()}, {"Продажи", Column::int64s({1, 2, 3, 4, 5})}});
+  const Table t =
+      table_of({{"Дата", winter_dates()}, {"Продажи", Column::int64s({1, 2, 3, 4, 5})}});
   const Table out = sum_by_month(t, "Дата", "Продажи", MonthLabel::LastDay);
   EXPECT_EQ(out.name_texts(), (std::vector<std::string>{"Дата", "Продажи"}));
   EXPECT_TRUE(cells_are(out.column("Продажи"), {I(5), I(0), I(5), I(2)}));
@@ -77,7 +82,8 @@ TEST(TimeBins, SumByMonthTable) {
 TEST(TimeBins, RejectsNonDatesAndHugeSpans) {
   EXPECT_THROW(month_bins(Column::texts({{"2024-01-01"}}), MonthLabel::FirstDay), TableError);
   EXPECT_THROW(day_bins(dates({DateTime{INT64_MIN / 2}, DateTime{INT64_MAX / 2}})), TableError);
-  EXPECT_EQ(month_bins(dates({at(1, 1, 1), at(9999, 12, 31)}), MonthLabel::LastDay).bin_count(), 119'988u);
+  EXPECT_EQ(month_bins(dates({at(1, 1, 1), at(9999, 12, 31)}), MonthLabel::LastDay).bin_count(),
+            119'988u);
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ class RunCliFiles : public ::testing::Test {
 
 TEST_F(RunCliFiles, ReportsAreWrittenAndLogged) {
   std::ostringstream out, err;
-  const int code = run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json",
-                            (dir_ / "r.json").string(), "--report", (dir_ / "r.xlsx").string(),
-                            "--plain-report", (dir_ / "p.xlsx").string()},
-                           out, err);
+  const int code = run_cli(
+      {(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json", (dir_ / "r.json").string(),
+       "--report", (dir_ / "r.xlsx").string(), "--plain-report", (dir_ / "p.xlsx").string()},
+      out, err);
   EXPECT_EQ(code, kExitSuccess) << err.str();
   EXPECT_EQ(err.str(), "");
   const std::string saved = "💾 Расширенный отчёт сохранён: r.xlsx";

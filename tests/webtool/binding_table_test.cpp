@@ -23,7 +23,10 @@ class BindingTable : public ::testing::Test {
 
 TEST_F(BindingTable, ListsTheFourBindingsWithTheirShapes) {
   const std::vector<std::tuple<std::string, size_t, size_t>> expected = {
-      {"toggle_theme", 1, 1}, {"update_app_theme", 1, 16}, {"update_columns", 2, 3}, {"update_graph", 6, 1}};
+      {"toggle_theme", 1, 1},
+      {"update_app_theme", 1, 16},
+      {"update_columns", 2, 3},
+      {"update_graph", 6, 1}};
   ASSERT_EQ(binding_table().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(binding_table()[i].name, std::get<0>(expected[i]));
@@ -40,10 +43,12 @@ TEST_F(BindingTable, UploadThenChartThroughJson) {
   const BindingAnswer uploaded =
       run("update_columns", {"data:text/csv;base64," + encode_base64("R,V\nx,1\ny,2\n"), "t.csv"});
   ASSERT_TRUE(uploaded);
-  const Json options = Json::parse(R"([{"label": "R", "value": "R"}, {"label": "V", "value": "V"}])");
+  const Json options =
+      Json::parse(R"([{"label": "R", "value": "R"}, {"label": "V", "value": "V"}])");
   EXPECT_EQ(*uploaded, (std::vector<Json>{options, options, "Загружен: t.csv"}));
 
-  const BindingAnswer chart = run("update_graph", {Json::array({"R"}), "V", "Sunburst", "SUM", Json(), Json()});
+  const BindingAnswer chart =
+      run("update_graph", {Json::array({"R"}), "V", "Sunburst", "SUM", Json(), Json()});
   ASSERT_TRUE(chart);
   ASSERT_EQ(chart->size(), 1u);
   EXPECT_EQ((*chart)[0]["data"][0]["labels"], Json::parse(R"(["x", "y"])"));
@@ -70,7 +75,8 @@ TEST_F(BindingTable, InputsOfTheWrongKindAreRefused) {
       {"update_columns", {Json::object(), "t.csv"}},
       {"update_columns", {"data:,", 3}},
   };
-  for (const auto& [name, inputs] : cases) EXPECT_THROW(run(name, inputs), BindingInputError) << name;
+  for (const auto& [name, inputs] : cases)
+    EXPECT_THROW(run(name, inputs), BindingInputError) << name;
 }
 
 }  // namespace

@@ -12,11 +12,15 @@ namespace trelmor::web {
 namespace {
 
 Rgb parse_hex(const std::string& hex) {
-  const auto channel = [&](size_t at) { return static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
+  const auto channel = [&](size_t at) {
+    return static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16));
+  };
   return {channel(1), channel(3), channel(5)};
 }
 
-std::string css(std::string_view scale, double point) { return css_rgb(sample_colour_scale(scale, point)); }
+std::string css(std::string_view scale, double point) {
+  return css_rgb(sample_colour_scale(scale, point));
+}
 
 // Every stop of every published scale is hit exactly at its even position.
 TEST(ColourScales, StopsMatchThePublishedDefinitions) {
@@ -44,15 +48,16 @@ TEST(ColourScales, BlendsLinearlyBetweenStopsAndClamps) {
   const Case cases[] = {
       {"Blues", 0.0, "rgb(247, 251, 255)"},
       {"Blues", 1.0, "rgb(8, 48, 107)"},
-      {"Blues", 0.5, "rgb(107, 174, 214)"},   // stop 4 of 9
+      {"Blues", 0.5, "rgb(107, 174, 214)"},       // stop 4 of 9
       {"Blues", 1.0 / 16, "rgb(234, 243, 251)"},  // halfway: 234.5 rounds to even
       {"Greys", 0.25, "rgb(217, 217, 217)"},
-      {"Teal", 0.5, "rgb(104, 171, 184)"},    // stop 3 of 7
+      {"Teal", 0.5, "rgb(104, 171, 184)"},  // stop 3 of 7
       {"Viridis", -3.0, "rgb(68, 1, 84)"},
       {"Viridis", 7.0, "rgb(253, 231, 37)"},
       {"Turbo", std::nan(""), "rgb(48, 18, 59)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(css(c.scale, c.point), c.expected) << c.scale << " " << c.point;
+  for (const Case& c : cases)
+    EXPECT_EQ(css(c.scale, c.point), c.expected) << c.scale << " " << c.point;
 }
 
 TEST(ColourScales, UnknownNameIsRefused) {

@@ -23,8 +23,10 @@ std::string table_csv(int k) {
 
 TEST(Concurrency, ChartsAlwaysSeeOneWholeTable) {
   RunningServer server;
-  ASSERT_EQ(Json::parse(server.call("update_columns", Json::array({table_csv(1), "t1.csv"}))->body)["outputs"][2],
-            "Загружен: t1.csv");
+  ASSERT_EQ(
+      Json::parse(
+          server.call("update_columns", Json::array({table_csv(1), "t1.csv"}))->body)["outputs"][2],
+      "Загружен: t1.csv");
   std::atomic<int> failures{0};
   std::atomic<int> charts{0};
   std::vector<std::thread> threads;
@@ -34,8 +36,10 @@ TEST(Concurrency, ChartsAlwaysSeeOneWholeTable) {
         const int k = 1 + (t * 10 + i) % 7;
         const auto res = server.call("update_columns", Json::array({table_csv(k), "t.csv"}));
         const Json outputs = res ? Json::parse(res->body)["outputs"] : Json();
-        const Json expected = Json{{"label", "only_" + std::to_string(k)}, {"value", "only_" + std::to_string(k)}};
-        if (!res || res->status != 200 || outputs[0].size() != 3 || outputs[0][2] != expected) ++failures;
+        const Json expected =
+            Json{{"label", "only_" + std::to_string(k)}, {"value", "only_" + std::to_string(k)}};
+        if (!res || res->status != 200 || outputs[0].size() != 3 || outputs[0][2] != expected)
+          ++failures;
       }
     });
   }
@@ -43,8 +47,9 @@ TEST(Concurrency, ChartsAlwaysSeeOneWholeTable) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
         const bool count = (t + i) % 2 == 0;
-        const auto res = server.call("update_graph", Json::array({Json::array({"G"}), "V", "Treemap",
-                                                                  count ? "COUNT" : "SUM", nullptr, nullptr}));
+        const auto res =
+            server.call("update_graph", Json::array({Json::array({"G"}), "V", "Treemap",
+                                                     count ? "COUNT" : "SUM", nullptr, nullptr}));
         if (!res || res->status != 200) {
           ++failures;
           continue;

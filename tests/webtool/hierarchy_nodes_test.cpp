@@ -12,7 +12,6 @@ using testing_support::make_table;
 using testing_support::region_city_sales;
 using testing_support::texts;
 
-
 std::vector<HierarchyNode> nodes_of(const Table& table, const std::vector<std::string>& levels,
                                     const std::string& value, const std::string& aggregate = "SUM",
                                     const PalettePreset& preset = kPalettePresets.front()) {
@@ -37,7 +36,8 @@ TEST(Normalize, MinMaxScaling) {
 
 // The worked example: Region then City over (East, A, 10), (East, B, 30), (West, C, 20).
 TEST(HierarchyNodes, WorkedExampleNodeByNode) {
-  const std::vector<HierarchyNode> nodes = nodes_of(region_city_sales(), {"Region", "City"}, "Sales");
+  const std::vector<HierarchyNode> nodes =
+      nodes_of(region_city_sales(), {"Region", "City"}, "Sales");
   struct Expected {
     const char *id, *label, *parent;
     double value, point;
@@ -101,7 +101,8 @@ TEST(HierarchyNodes, CountNeedsNoValueColumn) {
 }
 
 TEST(HierarchyNodes, TextSumsAreFlooredAndColouredAtTheLowEnd) {
-  const Table table = make_table({{"Region", texts({"a", "b", "b"})}, {"V", texts({"x", "y", std::nullopt})}});
+  const Table table =
+      make_table({{"Region", texts({"a", "b", "b"})}, {"V", texts({"x", "y", std::nullopt})}});
   for (const HierarchyNode& node : nodes_of(table, {"Region"}, "V")) {
     EXPECT_EQ(node.value, kSmallestNodeValue);
     EXPECT_EQ(node.colour_point, 0.0);
@@ -110,7 +111,8 @@ TEST(HierarchyNodes, TextSumsAreFlooredAndColouredAtTheLowEnd) {
 }
 
 TEST(HierarchyNodes, NegativeSumKeepsItsSignedColour) {
-  const Table table = make_table({{"Region", texts({"a", "b", "c"})}, {"V", Column::float64s({-10, 0, 10})}});
+  const Table table =
+      make_table({{"Region", texts({"a", "b", "c"})}, {"V", Column::float64s({-10, 0, 10})}});
   const auto nodes = nodes_of(table, {"Region"}, "V");
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[0].value, kSmallestNodeValue);
@@ -122,8 +124,9 @@ TEST(HierarchyNodes, NegativeSumKeepsItsSignedColour) {
 }
 
 TEST(HierarchyNodes, SingleGroupUnderAParentHasPointZero) {
-  const auto single_row = nodes_of(
-      make_table({{"A", texts({"x"})}, {"B", texts({"y"})}, {"V", Column::int64s({7})}}), {"A", "B"}, "V");
+  const auto single_row =
+      nodes_of(make_table({{"A", texts({"x"})}, {"B", texts({"y"})}, {"V", Column::int64s({7})}}),
+               {"A", "B"}, "V");
   for (const HierarchyNode& node : single_row) EXPECT_EQ(node.colour_point, 0.0) << node.id;
 
   // West covers one full-depth group: West and everything below it sit at point 0 within West.
@@ -132,8 +135,12 @@ TEST(HierarchyNodes, SingleGroupUnderAParentHasPointZero) {
 }
 
 TEST(HierarchyNodes, FifthLevelTakesTheFirstScaleAgain) {
-  const Table table = make_table({{"L1", texts({"a"})}, {"L2", texts({"b"})}, {"L3", texts({"c"})},
-                                  {"L4", texts({"d"})}, {"L5", texts({"e"})}, {"V", Column::int64s({1})}});
+  const Table table = make_table({{"L1", texts({"a"})},
+                                  {"L2", texts({"b"})},
+                                  {"L3", texts({"c"})},
+                                  {"L4", texts({"d"})},
+                                  {"L5", texts({"e"})},
+                                  {"V", Column::int64s({1})}});
   const auto nodes = nodes_of(table, {"L1", "L2", "L3", "L4", "L5"}, "V");
   ASSERT_EQ(nodes.size(), 5u);
   // Point 0 everywhere: the first stops of Blues, Greys, YlGnBu, Cividis, then Blues again.
@@ -168,7 +175,8 @@ TEST(HierarchyNodes, GroupsAreAscendingAndRowsWithMissingLevelsLeftOut) {
 }
 
 TEST(HierarchyNodes, NumericLevelsCompareByValueAndReadAsText) {
-  const Table table = make_table({{"Year", Column::float64s({2024, 2023.5, 2024})}, {"V", Column::int64s({1, 2, 3})}});
+  const Table table = make_table(
+      {{"Year", Column::float64s({2024, 2023.5, 2024})}, {"V", Column::int64s({1, 2, 3})}});
   const auto nodes = nodes_of(table, {"Year"}, "V");
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0].label, "2023.5");

@@ -34,8 +34,10 @@ TEST(HttpServer, ServesEveryEmbeddedFileByExactPath) {
   }
   const auto page = client.Get("/");
   ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("<title>Интерактивная древовидная диаграмма</title>"), std::string::npos);
-  for (const char* path : {"/index.html", "/assets/", "/assets/../CMakeLists.txt", "/etc/passwd", "/api/binding/update_graph"}) {
+  EXPECT_NE(page->body.find("<title>Интерактивная древовидная диаграмма</title>"),
+            std::string::npos);
+  for (const char* path : {"/index.html", "/assets/", "/assets/../CMakeLists.txt", "/etc/passwd",
+                           "/api/binding/update_graph"}) {
     const auto res = client.Get(path);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404) << path;
@@ -64,7 +66,8 @@ TEST(HttpServer, RefusesForeignHostsAndOrigins) {
   };
   for (const Case& c : cases) {
     httplib::Client client = server.client();
-    const auto res = client.Post("/api/binding/toggle_theme", c.headers, R"({"inputs": [true]})", "application/json");
+    const auto res = client.Post("/api/binding/toggle_theme", c.headers, R"({"inputs": [true]})",
+                                 "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status) << c.headers.begin()->second;
   }
@@ -82,15 +85,18 @@ TEST(HttpServer, BadBindingRequestsGet4xxAndTheServerGoesOn) {
   };
   const Case cases[] = {
       {"/api/binding/toggle_theme", R"({"inputs": [true]})", "text/plain", 415},
-      {"/api/binding/toggle_theme", R"({"inputs": [true]})", "application/x-www-form-urlencoded", 415},
+      {"/api/binding/toggle_theme", R"({"inputs": [true]})", "application/x-www-form-urlencoded",
+       415},
       {"/api/binding/toggle_theme", R"({"inputs": [true)", "application/json", 400},
       {"/api/binding/toggle_theme", R"([true])", "application/json", 400},
       {"/api/binding/toggle_theme", R"({"inputs": true})", "application/json", 400},
       {"/api/binding/toggle_theme", R"({"inputs": []})", "application/json", 400},
       {"/api/binding/update_graph", R"({"inputs": [null, null]})", "application/json", 400},
-      {"/api/binding/update_graph", R"({"inputs": [5, null, null, null, null, null]})", "application/json", 400},
+      {"/api/binding/update_graph", R"({"inputs": [5, null, null, null, null, null]})",
+       "application/json", 400},
       {"/api/binding/drop_tables", R"({"inputs": []})", "application/json", 400},
-      {"/api/binding/toggle_theme", R"({"inputs": [true]})", "application/json; charset=utf-8", 200},
+      {"/api/binding/toggle_theme", R"({"inputs": [true]})", "application/json; charset=utf-8",
+       200},
   };
   for (const Case& c : cases) {
     httplib::Client client = server.client();
@@ -109,11 +115,13 @@ TEST(HttpServer, BindingAnswersCarryOutputsOrNoUpdate) {
   ASSERT_TRUE(no_update);
   EXPECT_EQ(Json::parse(no_update->body), Json::parse(R"({"noUpdate": true})"));
 
-  const auto uploaded = server.call("update_columns", Json::array({csv_url("R,V\nx,1\ny,3\n"), "t.csv"}));
+  const auto uploaded =
+      server.call("update_columns", Json::array({csv_url("R,V\nx,1\ny,3\n"), "t.csv"}));
   ASSERT_TRUE(uploaded);
   EXPECT_EQ(Json::parse(uploaded->body)["outputs"][2], "Загружен: t.csv");
 
-  const auto chart = server.call("update_graph", Json::array({Json::array({"R"}), "V", "Icicle", "SUM", nullptr, "dark"}));
+  const auto chart = server.call(
+      "update_graph", Json::array({Json::array({"R"}), "V", "Icicle", "SUM", nullptr, "dark"}));
   ASSERT_TRUE(chart);
   const Json figure = Json::parse(chart->body)["outputs"][0];
   EXPECT_EQ(figure["data"][0]["type"], "icicle");

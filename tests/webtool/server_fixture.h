@@ -40,7 +40,8 @@ class RunningServer {
   // POST /api/binding/{name} with {"inputs": inputs}.
   httplib::Result call(const std::string& name, const Json& inputs) const {
     httplib::Client c = client();
-    return c.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(), "application/json");
+    return c.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(),
+                  "application/json");
   }
 
  private:

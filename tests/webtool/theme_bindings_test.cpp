@@ -15,17 +15,20 @@ TEST(ToggleTheme, SwitchOnMeansDark) {
 }
 
 std::vector<Json> expected_theme(bool dark) {
-  const Json border = Json::parse(R"({"borderWidth": "1px", "borderStyle": "dashed", "borderRadius": "5px",
+  const Json border =
+      Json::parse(R"({"borderWidth": "1px", "borderStyle": "dashed", "borderRadius": "5px",
       "textAlign": "center", "cursor": "pointer", "minHeight": "50px"})");
   Json upload = border;
-  upload.update(dark ? Json::parse(R"({"backgroundColor": "#3f3f3f", "borderColor": "#555", "color": "white"})")
-                     : Json::parse(R"({"backgroundColor": "white", "borderColor": "#ccc", "color": "black"})"));
+  upload.update(
+      dark ? Json::parse(
+                 R"({"backgroundColor": "#3f3f3f", "borderColor": "#555", "color": "white"})")
+           : Json::parse(
+                 R"({"backgroundColor": "white", "borderColor": "#ccc", "color": "black"})"));
   std::vector<Json> outputs = {
       dark ? Json::parse(R"({"backgroundColor": "#2c2c2c", "color": "white"})")
            : Json::parse(R"({"backgroundColor": "white", "color": "black"})"),
       dark ? "mt-3 text-white" : "mt-3 text-black",
-      dark ? "shadow-lg mb-4 text-white bg-secondary" : "shadow-sm mb-4 bg-white",
-      upload,
+      dark ? "shadow-lg mb-4 text-white bg-secondary" : "shadow-sm mb-4 bg-white", upload,
       Json::parse(std::string(R"({"color": ")") + (dark ? "lightgray" : "black") +
                   R"(", "marginTop": "0.5rem", "fontWeight": "bold"})")};
   for (int i = 0; i < 6; ++i)
@@ -38,8 +41,11 @@ std::vector<Json> expected_theme(bool dark) {
 }
 
 TEST(UpdateAppTheme, SixteenOutputsPerTheme) {
-  const std::pair<Json, bool> cases[] = {
-      {Json("dark"), true}, {Json("light"), false}, {Json(), false}, {Json("Dark"), false}, {Json(1), false}};
+  const std::pair<Json, bool> cases[] = {{Json("dark"), true},
+                                         {Json("light"), false},
+                                         {Json(), false},
+                                         {Json("Dark"), false},
+                                         {Json(1), false}};
   for (const auto& [theme, dark] : cases) {
     const std::vector<Json> outputs = update_app_theme(theme);
     ASSERT_EQ(outputs.size(), 16u);

@@ -17,8 +17,8 @@ using testing_support::texts;
 ChartRequest request(std::vector<std::string> levels, std::optional<std::string> value,
                      std::string chart = "Treemap", std::string aggregate = "SUM",
                      std::string preset = "Business (спокойный)", std::string theme = "light") {
-  return {std::move(levels), std::move(value), std::move(chart), std::move(aggregate), std::move(preset),
-          std::move(theme)};
+  return {std::move(levels),    std::move(value),  std::move(chart),
+          std::move(aggregate), std::move(preset), std::move(theme)};
 }
 
 struct Drawn {
@@ -37,9 +37,12 @@ Json empty_state(const char* background, const char* text) {
     "title": {"text": "Загрузите файл и выберите параметры"},
     "xaxis": {"visible": false}, "yaxis": {"visible": false},
     "annotations": [{"text": "Нет данных для отображения", "x": 0.5, "y": 0.5, "showarrow": false,
-                     "font": {"size": 20, "color": ")" + std::string(text) + R"("}}],
-    "plot_bgcolor": ")" + background + R"(", "paper_bgcolor": ")" + background + R"(",
-    "font": {"color": ")" + text + R"("}}})");
+                     "font": {"size": 20, "color": ")" +
+                     std::string(text) + R"("}}],
+    "plot_bgcolor": ")" +
+                     background + R"(", "paper_bgcolor": ")" + background + R"(",
+    "font": {"color": ")" +
+                     text + R"("}}})");
 }
 
 TEST(UpdateGraph, EmptyStateInTheThemeColours) {
@@ -70,8 +73,11 @@ TEST(UpdateGraph, EveryRowDroppedGivesTheNoDataFigure) {
   const Table table = make_table({{"Region", texts({std::nullopt, "x"})},
                                   {"City", texts({"a", std::nullopt})},
                                   {"Sales", Column::int64s({1, 2})}});
-  const Drawn drawn = draw(request({"Region", "City"}, "Sales", "Sunburst", "SUM", "Dark (ночной)", "dark"), table);
-  EXPECT_EQ(drawn.figure, Json::parse(R"({"data": [], "layout": {"title": {"text": "Нет данных после обработки"}}})"));
+  const Drawn drawn =
+      draw(request({"Region", "City"}, "Sales", "Sunburst", "SUM", "Dark (ночной)", "dark"), table);
+  EXPECT_EQ(
+      drawn.figure,
+      Json::parse(R"({"data": [], "layout": {"title": {"text": "Нет данных после обработки"}}})"));
   EXPECT_EQ(drawn.log, "");
 }
 
@@ -87,7 +93,8 @@ TEST(UpdateGraph, WorkedExampleTrace) {
   EXPECT_EQ(trace["branchvalues"], "total");
   EXPECT_EQ(trace["marker"], Json::parse(R"J({"colors": ["rgb(107, 174, 214)", "rgb(255, 255, 255)",
       "rgb(0, 0, 0)", "rgb(107, 174, 214)", "rgb(255, 255, 255)"], "line": {"width": 1, "color": "white"}})J"));
-  EXPECT_EQ(trace["hovertemplate"], "<b>%{label}</b><br>Value: %{value}<br>%{percentParent} of parent");
+  EXPECT_EQ(trace["hovertemplate"],
+            "<b>%{label}</b><br>Value: %{value}<br>%{percentParent} of parent");
 
   const Json& layout = figure["layout"];
   EXPECT_EQ(layout["margin"], Json::parse(R"({"t": 10, "l": 10, "r": 10, "b": 10})"));
@@ -98,31 +105,45 @@ TEST(UpdateGraph, WorkedExampleTrace) {
 }
 
 TEST(UpdateGraph, ChartTypeNamesTheTrace) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Sunburst", "sunburst"}, {"Treemap", "treemap"}, {"Icicle", "icicle"}, {"Pie", "icicle"}, {"", "icicle"}};
+  const std::pair<const char*, const char*> cases[] = {{"Sunburst", "sunburst"},
+                                                       {"Treemap", "treemap"},
+                                                       {"Icicle", "icicle"},
+                                                       {"Pie", "icicle"},
+                                                       {"", "icicle"}};
   for (const auto& [chart, type] : cases)
-    EXPECT_EQ(draw(request({"Region"}, "Sales", chart), region_city_sales()).figure["data"][0]["type"], type);
+    EXPECT_EQ(
+        draw(request({"Region"}, "Sales", chart), region_city_sales()).figure["data"][0]["type"],
+        type);
 }
 
 TEST(UpdateGraph, ThemeChangesColoursAndTemplateButNotNodes) {
   const Json light = draw(request({"Region", "City"}, "Sales"), region_city_sales()).figure;
-  const Json dark = draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Business (спокойный)", "dark"),
-                         region_city_sales()).figure;
+  const Json dark =
+      draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Business (спокойный)", "dark"),
+           region_city_sales())
+          .figure;
   EXPECT_EQ(light["data"], dark["data"]);
   EXPECT_EQ(dark["layout"]["paper_bgcolor"], "#2c2c2c");
   EXPECT_EQ(dark["layout"]["plot_bgcolor"], "#2c2c2c");
   EXPECT_EQ(dark["layout"]["font"]["color"], "white");
   EXPECT_NE(light["layout"]["template"], dark["layout"]["template"]);
   // Any theme but "dark" is light.
-  EXPECT_EQ(draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Business (спокойный)", "sepia"),
-                 region_city_sales()).figure, light);
+  EXPECT_EQ(
+      draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Business (спокойный)", "sepia"),
+           region_city_sales())
+          .figure,
+      light);
 }
 
 TEST(UpdateGraph, UnknownPresetFallsBackToTheFirst) {
   const Json business = draw(request({"Region", "City"}, "Sales"), region_city_sales()).figure;
-  const Json unknown = draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Neon"), region_city_sales()).figure;
+  const Json unknown =
+      draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Neon"), region_city_sales())
+          .figure;
   EXPECT_EQ(unknown, business);
-  const Json soft = draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Soft (пастель)"), region_city_sales()).figure;
+  const Json soft = draw(request({"Region", "City"}, "Sales", "Treemap", "SUM", "Soft (пастель)"),
+                         region_city_sales())
+                        .figure;
   EXPECT_EQ(soft["data"][0]["marker"]["colors"][0], "rgb(104, 171, 184)");  // Teal at 0.5
 }
 
@@ -143,9 +164,10 @@ TEST(UpdateGraph, FailuresGiveTheFailureFigureAndOneLogLine) {
     const std::string message = title.substr(std::string("Ошибка построения: ").size());
     EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     const Json expected = {{"data", Json::array()},
-                           {"layout", {{"title", {{"text", title}}},
-                                       {"xaxis", {{"visible", false}}},
-                                       {"yaxis", {{"visible", false}}}}}};
+                           {"layout",
+                            {{"title", {{"text", title}}},
+                             {"xaxis", {{"visible", false}}},
+                             {"yaxis", {{"visible", false}}}}}};
     EXPECT_EQ(drawn.figure, expected);
     EXPECT_EQ(drawn.log, "CRITICAL ERROR in update_graph: " + message + "\n");
   }
@@ -160,7 +182,8 @@ TEST(UpdateGraph, CountWorksWithoutTheValueColumnAndLeavesTheTableAlone) {
   const Json summed = update_graph(request({"Region"}, "V"), table, log);
   EXPECT_EQ(summed["data"][0]["values"], Json::parse("[1e-09]"));
   EXPECT_EQ(table->column("V").type(), ColumnType::Text);
-  const Json missing_value = update_graph(request({"Region"}, "Elsewhere", "Treemap", "COUNT"), table, log);
+  const Json missing_value =
+      update_graph(request({"Region"}, "Elsewhere", "Treemap", "COUNT"), table, log);
   EXPECT_EQ(missing_value["data"][0]["values"], Json::parse("[2.0]"));
   EXPECT_EQ(log.str(), "");
 }

@@ -29,16 +29,16 @@ TEST(Base64, DecodesStrictStandardBase64Only) {
       {"QUJD", std::string("ABC")},
       {"0J/RgA==", std::string("\xD0\x9F\xD1\x80")},
       {"+/+/", std::string("\xFB\xFF\xBF")},
-      {"QQ", std::nullopt},        // padding missing
-      {"QQ=", std::nullopt},       // length not a multiple of 4
-      {"QR==", std::nullopt},      // left-over bits set
-      {"QUJ=", std::nullopt},      // left-over bits set
+      {"QQ", std::nullopt},    // padding missing
+      {"QQ=", std::nullopt},   // length not a multiple of 4
+      {"QR==", std::nullopt},  // left-over bits set
+      {"QUJ=", std::nullopt},  // left-over bits set
       {"Q===", std::nullopt},
       {"====", std::nullopt},
       {"QQ==QQ==", std::nullopt},  // padding inside
       {"QU I", std::nullopt},
       {"QUJD\n", std::nullopt},
-      {"-_-_", std::nullopt},      // URL-safe alphabet
+      {"-_-_", std::nullopt},  // URL-safe alphabet
       {"QUJ\xD0", std::nullopt},
   };
   for (const auto& [text, bytes] : cases) EXPECT_EQ(decode_base64(text), bytes) << text;
@@ -117,7 +117,8 @@ class UpdateColumns : public ::testing::Test {
 };
 
 TEST_F(UpdateColumns, CsvUploadBecomesCurrent) {
-  const auto outcome = upload(data_url("Регион,Город,Продажи\nВосток,A,10\nЗапад,B,\n"), "продажи.csv");
+  const auto outcome =
+      upload(data_url("Регион,Город,Продажи\nВосток,A,10\nЗапад,B,\n"), "продажи.csv");
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->columns, (std::vector<std::string>{"Регион", "Город", "Продажи"}));
   EXPECT_EQ(outcome->status, "Загружен: продажи.csv");
@@ -159,8 +160,8 @@ TEST_F(UpdateColumns, OnlyTheFirstSheetIsRead) {
 
 TEST_F(UpdateColumns, NoContentsOrBadDataUrlIsNoUpdate) {
   preload();
-  const std::optional<std::string> cases[] = {
-      std::nullopt, "data:text/csv;base64", "data:a,b,QUJD", "data:text/csv;base64,QUJD=", "data:,Q Q=="};
+  const std::optional<std::string> cases[] = {std::nullopt, "data:text/csv;base64", "data:a,b,QUJD",
+                                              "data:text/csv;base64,QUJD=", "data:,Q Q=="};
   for (const auto& contents : cases) EXPECT_FALSE(upload(contents, "x.csv"));
   EXPECT_EQ(current.get(), before);
   EXPECT_EQ(log.str(), "");

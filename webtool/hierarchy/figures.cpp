@@ -47,8 +47,8 @@ json failure_figure(const std::string& message) {
 
 json hierarchy_figure(const std::vector<HierarchyNode>& nodes, const std::string& chart,
                       const ChartTheme& theme) {
-  json ids = json::array(), labels = json::array(), parents = json::array(),
-       values = json::array(), colours = json::array();
+  json ids = json::array(), labels = json::array(), parents = json::array(), values = json::array(),
+       colours = json::array();
   for (const HierarchyNode& node : nodes) {
     ids.push_back(node.id);
     labels.push_back(node.label);
@@ -56,14 +56,15 @@ json hierarchy_figure(const std::vector<HierarchyNode>& nodes, const std::string
     values.push_back(node.value);
     colours.push_back(node.colour);
   }
-  json trace = {{"type", trace_type(chart)},
-                {"ids", std::move(ids)},
-                {"labels", std::move(labels)},
-                {"parents", std::move(parents)},
-                {"values", std::move(values)},
-                {"branchvalues", "total"},
-                {"marker", {{"colors", std::move(colours)}, {"line", {{"width", 1}, {"color", "white"}}}}},
-                {"hovertemplate", "<b>%{label}</b><br>Value: %{value}<br>%{percentParent} of parent"}};
+  json trace = {
+      {"type", trace_type(chart)},
+      {"ids", std::move(ids)},
+      {"labels", std::move(labels)},
+      {"parents", std::move(parents)},
+      {"values", std::move(values)},
+      {"branchvalues", "total"},
+      {"marker", {{"colors", std::move(colours)}, {"line", {{"width", 1}, {"color", "white"}}}}},
+      {"hovertemplate", "<b>%{label}</b><br>Value: %{value}<br>%{percentParent} of parent"}};
   json layout = {{"template", theme.template_},
                  {"margin", {{"t", 10}, {"l", 10}, {"r", 10}, {"b", 10}}},
                  {"plot_bgcolor", theme.background},

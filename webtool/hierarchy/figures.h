@@ -20,7 +20,7 @@ nlohmann::ordered_json no_data_figure();
 nlohmann::ordered_json failure_figure(const std::string& message);
 
 // One treemap ("Treemap"), sunburst ("Sunburst") or icicle (anything else) trace of the nodes.
-nlohmann::ordered_json hierarchy_figure(const std::vector<HierarchyNode>& nodes, const std::string& chart,
-                                const ChartTheme& theme);
+nlohmann::ordered_json hierarchy_figure(const std::vector<HierarchyNode>& nodes,
+                                        const std::string& chart, const ChartTheme& theme);
 
 }  // namespace trelmor::web

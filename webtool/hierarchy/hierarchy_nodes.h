@@ -11,10 +11,10 @@ namespace trelmor::web {
 
 // One node of the chart tree.
 struct HierarchyNode {
-  std::string id;      // "{level column}_{counter}", the counter shared by the whole tree
-  std::string label;   // the category's text form (category_text.h)
-  std::string parent;  // the parent's id; empty at the first level
-  double value = 0;    // the sum of the aggregated values below; at least 1e-09
+  std::string id;           // "{level column}_{counter}", the counter shared by the whole tree
+  std::string label;        // the category's text form (category_text.h)
+  std::string parent;       // the parent's id; empty at the first level
+  double value = 0;         // the sum of the aggregated values below; at least 1e-09
   double colour_point = 0;  // 0..1 within the level's colour scale
   std::string colour;       // "rgb(r, g, b)"
 };

@@ -41,9 +41,9 @@ LevelAggregation aggregate_by_levels(const Table& table, const std::vector<std::
     for (const uint32_t group : grouping.group_of_row)
       if (group != kNoGroup) result.values[group] += 1.0;
   } else {
-    const Column summary = trelmor::aggregate(
-        grouping, copy.column(value_column),
-        aggregate == ChartAggregate::Sum ? Aggregate::Sum : Aggregate::Mean);
+    const Column summary =
+        trelmor::aggregate(grouping, copy.column(value_column),
+                           aggregate == ChartAggregate::Sum ? Aggregate::Sum : Aggregate::Mean);
     for (size_t g = 0; g < summary.size(); ++g) result.values[g] = summary.number_at(g);
   }
   result.levels = std::move(grouping.keys);

@@ -10,8 +10,8 @@
 
 namespace trelmor::web {
 
-nlohmann::ordered_json update_graph(const ChartRequest& request, const std::shared_ptr<const Table>& table,
-                            std::ostream& log) {
+nlohmann::ordered_json update_graph(const ChartRequest& request,
+                                    const std::shared_ptr<const Table>& table, std::ostream& log) {
   const ChartTheme theme = chart_theme(request.theme);
   const bool nothing_to_draw = !table || table->row_count() == 0 || table->column_count() == 0;
   const bool nothing_picked =

@@ -25,7 +25,7 @@ struct ChartRequest {
 // The chart binding: always a figure. `table` is the one reference to the current table that
 // this request uses throughout; it is never changed. A failure writes
 // "CRITICAL ERROR in update_graph: {message}" as one line to `log` and gives the failure figure.
-nlohmann::ordered_json update_graph(const ChartRequest& request, const std::shared_ptr<const Table>& table,
-                            std::ostream& log);
+nlohmann::ordered_json update_graph(const ChartRequest& request,
+                                    const std::shared_ptr<const Table>& table, std::ostream& log);
 
 }  // namespace trelmor::web

@@ -7,9 +7,9 @@ namespace trelmor::web {
 
 // A file of the page, built into the program so that it runs from any folder, offline.
 struct EmbeddedAsset {
-  std::string_view path;          // the exact request path
+  std::string_view path;  // the exact request path
   std::string_view content_type;
-  bool long_cache;                // third-party files that change only with their version
+  bool long_cache;  // third-party files that change only with their version
   std::string_view bytes;
 };
 

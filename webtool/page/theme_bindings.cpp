@@ -34,16 +34,13 @@ std::vector<json> update_app_theme(const json& theme) {
   const bool dark = theme.is_string() && theme.get<std::string>() == "dark";
   std::vector<json> outputs;
   if (dark) {
-    outputs = {json{{"backgroundColor", "#2c2c2c"}, {"color", "white"}},
-               "mt-3 text-white",
+    outputs = {json{{"backgroundColor", "#2c2c2c"}, {"color", "white"}}, "mt-3 text-white",
                "shadow-lg mb-4 text-white bg-secondary",
                upload_area_style("#3f3f3f", "#555", "white"),
                json{{"color", "lightgray"}, {"marginTop", "0.5rem"}, {"fontWeight", "bold"}}};
   } else {
-    outputs = {json{{"backgroundColor", "white"}, {"color", "black"}},
-               "mt-3 text-black",
-               "shadow-sm mb-4 bg-white",
-               upload_area_style("white", "#ccc", "black"),
+    outputs = {json{{"backgroundColor", "white"}, {"color", "black"}}, "mt-3 text-black",
+               "shadow-sm mb-4 bg-white", upload_area_style("white", "#ccc", "black"),
                json{{"color", "black"}, {"marginTop", "0.5rem"}, {"fontWeight", "bold"}}};
   }
   const json label = {{"color", dark ? "white" : "black"}, {"marginBottom", "0.25rem"}};

@@ -23,7 +23,8 @@ std::vector<std::string> text_list(const Json& value, std::string_view what) {
   if (!value.is_array()) throw BindingInputError(std::string(what) + ": expected a list or null");
   std::vector<std::string> texts;
   for (const Json& item : value) {
-    if (!item.is_string()) throw BindingInputError(std::string(what) + ": expected a list of texts");
+    if (!item.is_string())
+      throw BindingInputError(std::string(what) + ": expected a list of texts");
     texts.push_back(item.get<std::string>());
   }
   return texts;

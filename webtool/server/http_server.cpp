@@ -28,7 +28,8 @@ void send_uncompressed(httplib::Response& res, std::string body, const char* con
   auto shared = std::make_shared<const std::string>(std::move(body));
   res.set_content_provider(shared->size(), content_type,
                            [shared](size_t offset, size_t length, httplib::DataSink& sink) {
-                             sink.write(shared->data() + offset, std::min(length, shared->size() - offset));
+                             sink.write(shared->data() + offset,
+                                        std::min(length, shared->size() - offset));
                              return true;
                            });
 }
@@ -39,12 +40,14 @@ void send_error(httplib::Response& res, int status, const std::string& message) 
 }
 
 void send_asset(const EmbeddedAsset& asset, httplib::Response& res) {
-  res.set_header("Cache-Control", asset.long_cache ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set_header("Cache-Control",
+                 asset.long_cache ? "public, max-age=31536000, immutable" : "no-cache");
   res.set_header("X-Content-Type-Options", "nosniff");
   const std::string_view bytes = asset.bytes;
   res.set_content_provider(bytes.size(), std::string(asset.content_type),
                            [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                             sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
+                             sink.write(bytes.data() + offset,
+                                        std::min(length, bytes.size() - offset));
                              return true;
                            });
 }
@@ -105,9 +108,10 @@ struct WebServer::Impl {
       return send_error(res, 400, "the body must be an object with an \"inputs\" list");
     const std::vector<Json> inputs = std::move(document["inputs"].get_ref<Json::array_t&>());
     if (inputs.size() != binding->input_count)
-      return send_error(res, 400, std::string(binding->name) + " takes " +
-                                      std::to_string(binding->input_count) + " inputs, not " +
-                                      std::to_string(inputs.size()));
+      return send_error(res, 400,
+                        std::string(binding->name) + " takes " +
+                            std::to_string(binding->input_count) + " inputs, not " +
+                            std::to_string(inputs.size()));
     BindingAnswer answer;
     try {
       BindingContext context{table, *options.log, request.kept_text};
@@ -116,7 +120,8 @@ struct WebServer::Impl {
       return send_error(res, 400, e.what());
     }
     const Json reply = answer ? Json{{"outputs", std::move(*answer)}} : Json{{"noUpdate", true}};
-    send_uncompressed(res, reply.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    send_uncompressed(res, reply.dump(-1, ' ', false, Json::error_handler_t::replace),
+                      "application/json");
   }
 
   void configure() {
@@ -126,7 +131,8 @@ struct WebServer::Impl {
     });
     server.set_payload_max_length(options.max_request_bytes);
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      if (host_allowed(req.get_header_value("Host"), port.load())) return httplib::Server::HandlerResponse::Unhandled;
+      if (host_allowed(req.get_header_value("Host"), port.load()))
+        return httplib::Server::HandlerResponse::Unhandled;
       send_error(res, 403, "unknown host");
       return httplib::Server::HandlerResponse::Handled;
     });
@@ -138,16 +144,17 @@ struct WebServer::Impl {
     server.Post("/api/binding/([^/]*)",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { handle_binding(req, res, reader); });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-      std::string message = "internal error";
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        message += std::string(": ") + e.what();
-      } catch (...) {
-      }
-      send_error(res, 500, message);
-    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+          std::string message = "internal error";
+          try {
+            std::rethrow_exception(error);
+          } catch (const std::exception& e) {
+            message += std::string(": ") + e.what();
+          } catch (...) {
+          }
+          send_error(res, 500, message);
+        });
   }
 };
 
@@ -169,8 +176,9 @@ int WebServer::bind(const std::string& host, int port) {
   }
   if (bound == 0) {
     const int error = errno;
-    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    throw std::runtime_error(
+        "cannot listen on " + host + ":" + std::to_string(port) +
+        (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
   }
   if (impl_->socket != INVALID_SOCKET) ::listen(impl_->socket, kListenBacklog);
   impl_->port = bound;

@@ -15,7 +15,9 @@ std::string_view trim(std::string_view text) {
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -25,7 +27,8 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 bool host_allowed(std::string_view host, int port) {
   const size_t colon = host.rfind(':');
-  if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(port)) return false;
+  if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(port))
+    return false;
   const std::string_view name = host.substr(0, colon);
   return name == "127.0.0.1" || equals_ignoring_ascii_case(name, "localhost");
 }

@@ -84,7 +84,8 @@ std::string encode_base64(std::string_view bytes) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const uint32_t n = (static_cast<uint8_t>(bytes[i]) << 16) |
-                       (static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i + 2]);
+                       (static_cast<uint8_t>(bytes[i + 1]) << 8) |
+                       static_cast<uint8_t>(bytes[i + 2]);
     text += kAlphabet[(n >> 18) & 63];
     text += kAlphabet[(n >> 12) & 63];
     text += kAlphabet[(n >> 6) & 63];
