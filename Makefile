@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CCACHE     := $(shell command -v ccache 2>/dev/null)
 LAUNCHER   := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run run-web test deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
+.PHONY: run run-web test check deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
 
 run: deps build
 	@echo "brevandt (the desktop program) is not built yet; it will start here as $(BUILD)/desktop/brevandt."
@@ -19,10 +19,17 @@ run-web: deps
 	cmake --build $(BUILD) -j $(JOBS) --target pallomir
 	$(BUILD)/webtool/pallomir
 
-# Every test: unit and reader tests under AddressSanitizer and UBSan, then a short libFuzzer run.
-test: deps build-asan build-fuzz
+# Every test: the layering and format checks, unit and reader tests under AddressSanitizer and
+# UBSan, then a short libFuzzer run.
+test: deps check build-asan build-fuzz
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Checks that need no build: every include runs in the direction of the dependencies, and
+# every tracked C++ source is laid out as clang-format lays it out.
+check:
+	scripts/check-layering.py
+	scripts/check-format.sh
 
 deps:
 	@scripts/install-deps.sh

@@ -9,7 +9,7 @@ PACKAGES=(
   libboost-dev libgsl-dev libnlopt-cxx-dev nlohmann-json3-dev libcpp-httplib-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   nodejs npm
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   chromium

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Fails when a source file includes a header against the direction of the dependencies.
+
+common <- desktop/analysis <- desktop/report <- desktop GUI (app, intake, dashboard), and
+common <- webtool. The rules below forbid the includes that would run the other way; every
+quoted #include is resolved like the compiler does (the including file's folder first, then
+the source root) before it is checked.
+
+Usage: check-layering.py [SOURCE_ROOT]   (default: the folder above this script)
+"""
+
+import re
+import sys
+from pathlib import Path
+
+GUI_FOLDERS = ("desktop/app/", "desktop/intake/", "desktop/dashboard/")
+
+# (folders whose files are checked, folders they must not include, reason)
+RULES = [
+    (("common/",), ("desktop/", "webtool/"), "common is below every program"),
+    (("desktop/analysis/",), ("desktop/report/", "desktop/cli/"),
+     "the engine is below the report writer and the batch runner"),
+    (("webtool/hierarchy/", "webtool/upload/", "webtool/page/"), ("webtool/server/",),
+     "the web tool's logic is below its HTTP server"),
+    (("webtool/",), ("desktop/",), "the web tool and the desktop program are separate"),
+    (("common/", "desktop/analysis/", "desktop/report/", "webtool/"), GUI_FOLDERS,
+     "the desktop GUI is above the engine and the report writer"),
+]
+
+CHECKED_TOP = ("common", "desktop", "webtool")
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def resolve(root: Path, source: Path, included: str) -> str | None:
+    """The included file's path relative to the root, or None when it is not in the tree."""
+    for base in (source.parent, root):
+        candidate = (base / included).resolve()
+        if candidate.is_file():
+            try:
+                return candidate.relative_to(root).as_posix()
+            except ValueError:
+                return None
+    return None
+
+
+def violations(root: Path):
+    for top in CHECKED_TOP:
+        for source in sorted((root / top).rglob("*")):
+            if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
+                continue
+            rel = source.relative_to(root).as_posix()
+            lines = source.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                target = resolve(root, source, match.group(1)) or match.group(1)
+                for checked, forbidden, reason in RULES:
+                    if rel.startswith(checked) and target.startswith(forbidden):
+                        yield f"{rel}:{number}: includes {target} ({reason})"
+                        break
+
+
+def main() -> int:
+    root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
+    root = root.resolve()
+    found = list(violations(root))
+    for line in found:
+        print(line, file=sys.stderr)
+    if found:
+        print(f"layering check: {len(found)} include(s) against the direction", file=sys.stderr)
+        return 1
+    print("layering check: no include against the direction")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
