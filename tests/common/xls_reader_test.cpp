@@ -115,8 +115,10 @@ TEST(XlsReader, FilesThatBreakTheLibraryEndInReadErrors) {
         read();
         ADD_FAILURE() << "read without error";
       } catch (const ReadError& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with(name + ": not a readable XLS workbook: "))
-            << e.what();
+        // Under AddressSanitizer the over-read ends the child; without it the library may
+        // notice the damage itself.
+        EXPECT_TRUE(std::string(e.what()).starts_with(name + ": ")) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), name.size() + 20) << e.what();
       }
     }
   }
