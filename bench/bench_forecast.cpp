@@ -106,6 +106,20 @@ void BM_ForecastStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ForecastStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One group whose dates run from 1900 to 9999 (a mistyped year): about 3 million days
+// between its first and last row. Meant to stay far below a second.
+void BM_ForecastGroupWideDateSpan(benchmark::State& state) {
+  Table group;
+  group.set_column("Регион", Column::texts({{"N"}, {"N"}, {"N"}}));
+  group.set_column("Дата",
+                   Column::datetimes({make_date(1900, 1, 1).micros, make_date(2000, 1, 1).micros,
+                                      make_date(9999, 12, 31).micros}));
+  group.set_column("Продажи", Column::float64s({1, 2, 3}));
+  const ForecastSetup setup{"Дата", forecast_horizon(make_date(9999, 12, 31))};
+  for (auto _ : state) benchmark::DoNotOptimize(forecast_group(group, "Регион", setup));
+}
+BENCHMARK(BM_ForecastGroupWideDateSpan)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace trelmor::analysis
 

@@ -1,17 +1,23 @@
+#include <fcntl.h>
 #include <freexl.h>
-#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <optional>
 
-#include "common/io/excel_dates.h"
+#include "common/io/file_descriptor.h"
 #include "common/io/read_error.h"
 #include "common/io/sheet_table_builder.h"
 #include "common/io/workbook_reader.h"
-#include "common/io/xlsx_limits.h"
+#include "common/io/xls_cell_stream.h"
+#include "common/io/xls_child_process.h"
 
 namespace trelmor {
 
@@ -43,124 +49,147 @@ struct HandleCloser {
   void operator()(const void* handle) const { freexl_close(handle); }
 };
 
-// A private copy of the bytes on disk, removed when this goes out of scope.
-class TemporaryCopy {
- public:
-  TemporaryCopy(std::string_view bytes, const std::string& source_name) {
-    std::string pattern;
-    try {
-      pattern = (std::filesystem::temp_directory_path() / "trelmor-xls-XXXXXX").string();
-    } catch (const std::filesystem::filesystem_error& e) {
-      throw ReadError(source_name + ": cannot make a temporary copy for reading (" + e.what() +
-                      ")");
-    }
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-      throw ReadError(source_name + ": cannot make a temporary copy for reading (" +
-                      std::strerror(errno) + ")");
-    path_ = pattern;
-    size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(fd);
-        remove();
-        throw ReadError(source_name + ": cannot make a temporary copy for reading (" + reason +
-                        ")");
-      }
-      written += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-      const std::string reason = std::strerror(errno);
-      remove();
-      throw ReadError(source_name + ": cannot make a temporary copy for reading (" + reason + ")");
-    }
-  }
-  ~TemporaryCopy() { remove(); }
-  TemporaryCopy(const TemporaryCopy&) = delete;
-  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  void remove() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove(path_, ignored);
-  }
-  std::filesystem::path path_;
-};
-
-void add_xls_cell(SheetTableBuilder& builder, uint32_t column, const FreeXL_CellValue& cell) {
+void add_xls_cell(XlsCellEncoder& out, uint32_t column, const FreeXL_CellValue& cell) {
   switch (cell.type) {
-    case FREEXL_CELL_INT: builder.add_whole(column, cell.value.int_value); break;
+    case FREEXL_CELL_INT: out.whole(column, cell.value.int_value); break;
     case FREEXL_CELL_DOUBLE: {
       // A whole value stored as a floating-point record is still a whole number, as in XLSX.
       const double v = cell.value.double_value;
       if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15)
-        builder.add_whole(column, static_cast<int64_t>(v));
+        out.whole(column, static_cast<int64_t>(v));
       else
-        builder.add_fraction(column, v);
+        out.fraction(column, v);
       break;
     }
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_TIME:
-      if (cell.value.text_value) builder.add_text(column, cell.value.text_value);
+      if (cell.value.text_value) out.text(column, cell.value.text_value);
       break;
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
-      if (!cell.value.text_value) break;
-      if (const auto moment = parse_iso_datetime(cell.value.text_value))
-        builder.add_datetime(column, *moment);
-      else
-        builder.add_text(column, cell.value.text_value);
+      if (cell.value.text_value) out.date(column, cell.value.text_value);
       break;
     default: break;
   }
 }
 
-Table read_xls_path(const std::filesystem::path& path, const std::string& source_name) {
+// Encodes the first worksheet of the workbook at `path`; the reason when it cannot. Large
+// sheets leave through `flush` row by row.
+std::optional<std::string> encode_first_sheet(const char* path, XlsCellEncoder& out,
+                                              const std::function<void()>& flush) {
   const void* raw = nullptr;
-  const int opened = freexl_open(path.c_str(), &raw);
+  const int opened = freexl_open(path, &raw);
   const std::unique_ptr<const void, HandleCloser> handle(raw);
-  if (opened != FREEXL_OK) throw ReadError(source_name + ": " + describe_freexl_failure(opened));
+  if (opened != FREEXL_OK) return describe_freexl_failure(opened);
 
   unsigned int password = 0;
   if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
       password == FREEXL_BIFF_OBFUSCATED)
-    throw ReadError(source_name + ": the workbook is password-protected");
+    return "the workbook is password-protected";
   if (const int rc = freexl_select_active_worksheet(handle.get(), 0); rc != FREEXL_OK)
-    throw ReadError(source_name + ": the workbook has no worksheet");
+    return "the workbook has no worksheet";
   unsigned int rows = 0;
   unsigned short columns = 0;
   if (const int rc = freexl_worksheet_dimensions(handle.get(), &rows, &columns); rc != FREEXL_OK)
-    throw ReadError(source_name + ": " + describe_freexl_failure(rc));
+    return describe_freexl_failure(rc);
 
-  SheetTableBuilder builder(source_name, XlsxLimits{}.max_cells);
   for (unsigned int r = 0; r < rows; ++r) {
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue cell;
       if (const int rc = freexl_get_cell_value(handle.get(), r, c, &cell); rc != FREEXL_OK)
-        throw ReadError(source_name + ": sheet cell " + column_letters(c) + std::to_string(r + 1) +
-                        ": " + describe_freexl_failure(rc));
-      add_xls_cell(builder, c, cell);
+        return "sheet cell " + column_letters(c) + std::to_string(r + 1) + ": " +
+               describe_freexl_failure(rc);
+      add_xls_cell(out, c, cell);
     }
-    builder.end_row();
+    out.row_end();
+    flush();
   }
-  return builder.finish();
+  out.sheet_end();
+  return std::nullopt;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void limit_resource(int resource, uint64_t value) {
+  const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  ::setrlimit(resource, &limit);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// A file in memory holding `bytes`, for a library that reads only from a path: nothing of an
+// upload reaches the disk.
+int memory_file_with(std::string_view bytes, const std::string& source_name) {
+  const int fd = ::memfd_create("trelmor-xls", MFD_CLOEXEC);
+  if (fd >= 0 && write_all(fd, bytes)) return fd;
+  const std::string reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  throw ReadError(source_name + ": cannot hold the workbook in memory for reading (" + reason +
+                  ")");
 }
 
 }  // namespace
 
+void run_xls_reader_child(uint64_t cpu_seconds, uint64_t address_space_bytes) {
+  limit_resource(RLIMIT_CORE, 0);  // a crash on a damaged file leaves no core file behind
+  if (cpu_seconds > 0) {
+    // SIGXCPU at the soft limit, SIGKILL a second later should it be caught.
+    const rlimit limit{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds + 1)};
+    ::setrlimit(RLIMIT_CPU, &limit);
+  }
+  if (address_space_bytes > 0 && !kUnderAddressSanitizer)
+    limit_resource(RLIMIT_AS, address_space_bytes);
+
+  XlsCellEncoder out;
+  bool written = true;
+  const auto flush = [&] {
+    if (out.bytes().size() < (1u << 16)) return;
+    written = written && write_all(STDOUT_FILENO, out.bytes());
+    out.bytes().clear();
+  };
+  try {
+    if (const auto reason = encode_first_sheet("/proc/self/fd/0", out, flush)) {
+      out.bytes().clear();
+      out.failure(*reason);
+    }
+  } catch (const std::bad_alloc&) {
+    out.bytes().clear();
+    out.failure(describe_freexl_failure(FREEXL_INSUFFICIENT_MEMORY));
+  }
+  written = written && write_all(STDOUT_FILENO, out.bytes());
+  ::_exit(written ? 0 : 3);
+}
+
 Table read_xls_file(const std::filesystem::path& path) {
-  return read_xls_path(path, path.filename().string());
+  const std::string source_name = path.filename().string();
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0)
+    throw ReadError(source_name + ": " + describe_freexl_failure(FREEXL_FILE_NOT_FOUND));
+  return read_xls_in_child(file.get(), source_name);
 }
 
 Table read_xls_bytes(std::string_view bytes, const std::string& source_name) {
-  const TemporaryCopy copy(bytes, source_name);
-  return read_xls_path(copy.path(), source_name);
+  const FileDescriptor file(memory_file_with(bytes, source_name));
+  return read_xls_in_child(file.get(), source_name);
 }
 
 }  // namespace trelmor

@@ -18,11 +18,71 @@ namespace {
 
 std::optional<std::vector<double>> holt_winters_forecast(std::span<const double> daily,
                                                          Seasonality seasonality) {
+  if (daily.size() > kMaxModelFitDays) return std::nullopt;
   try {
     return fit_holt_winters(daily, seasonality, kForecastSeasonDays).forecast(kForecastDays);
   } catch (const std::exception&) {
     return std::nullopt;  // the next level takes over
   }
+}
+
+struct DaySpan {
+  int64_t first = 0;
+  int64_t last = -1;
+  uint64_t days() const { return static_cast<uint64_t>(last - first + 1); }
+};
+
+DaySpan day_span(const Column& dates) {
+  DaySpan span{INT64_MAX, INT64_MIN};
+  for (size_t i = 0; i < dates.size(); ++i) {
+    if (dates.is_missing(i)) continue;
+    const int64_t day = day_number(dates.datetime_at(i));
+    span.first = std::min(span.first, day);
+    span.last = std::max(span.last, day);
+  }
+  return span;
+}
+
+// The daily series' sum, straight from the rows.
+double dated_sales_total(const Column& dates, const Column& sales) {
+  CompensatedSum total;
+  for (size_t i = 0; i < dates.size(); ++i)
+    if (!dates.is_missing(i) && !sales.is_missing(i)) total.add(sales.number_at(i));
+  return total.value();
+}
+
+// The last `days` values of daily_sales(dates, sales) for a series ending on `last_day`,
+// without building the days before them.
+std::vector<double> recent_daily_sales(const Column& dates, const Column& sales, size_t days,
+                                       int64_t last_day) {
+  std::vector<CompensatedSum> sums(days);
+  const int64_t first_day = last_day - static_cast<int64_t>(days) + 1;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    if (dates.is_missing(i) || sales.is_missing(i)) continue;
+    const int64_t day = day_number(dates.datetime_at(i));
+    if (day >= first_day) sums[static_cast<size_t>(day - first_day)].add(sales.number_at(i));
+  }
+  std::vector<double> daily;
+  for (const CompensatedSum& s : sums) daily.push_back(s.value());
+  return daily;
+}
+
+// The forecast of a dated group: the whole chain on its daily series, or, for a series too
+// long for the models, the line on the series' last days alone; nullopt when the series
+// sums to 0.
+std::optional<std::vector<double>> forecast_dated_sales(const Column& dates, const Column& sales) {
+  if (dates.type() == ColumnType::DateTime && sales.is_number()) {
+    const DaySpan span = day_span(dates);
+    if (span.last >= span.first && span.days() > kMaxModelFitDays) {
+      if (dated_sales_total(dates, sales) == 0) return std::nullopt;
+      return forecast_line(recent_daily_sales(dates, sales, kLineWindowDays, span.last));
+    }
+  }
+  const std::vector<double> daily = daily_sales(dates, sales);
+  CompensatedSum total;
+  for (double v : daily) total.add(v);
+  if (daily.empty() || total.value() == 0) return std::nullopt;
+  return forecast_series(daily).values;
 }
 
 }  // namespace
@@ -75,13 +135,10 @@ double round_to_cents(double v) {
 std::optional<Table> forecast_group(const Table& group, const std::string& group_column,
                                     const ForecastSetup& setup) {
   if (group.row_count() < kMinimumGroupRows) return std::nullopt;
-  const std::vector<double> daily =
-      daily_sales(group.column(setup.date_col), group.column(column_name::kSales));
-  CompensatedSum total;
-  for (double v : daily) total.add(v);
-  if (daily.empty() || total.value() == 0) return std::nullopt;
-
-  std::vector<double> values = forecast_series(daily).values;
+  std::optional<std::vector<double>> forecast =
+      forecast_dated_sales(group.column(setup.date_col), group.column(column_name::kSales));
+  if (!forecast) return std::nullopt;
+  std::vector<double> values = std::move(*forecast);
   for (double& v : values) v = round_to_cents(v);
   std::vector<int64_t> dates;
   for (DateTime d : setup.horizon) dates.push_back(d.micros);

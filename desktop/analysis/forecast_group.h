@@ -14,6 +14,10 @@ constexpr size_t kForecastDays = 30;
 constexpr size_t kForecastSeasonDays = 7;
 constexpr size_t kLineWindowDays = 90;
 constexpr size_t kMinimumGroupRows = 3;
+// A daily forecast of 30 days gains nothing from more than ten years of days, while a model
+// fit costs time in proportion to the days: one mistyped year in a file would otherwise
+// make a series of millions of days. A longer series goes to the line.
+constexpr size_t kMaxModelFitDays = 3653;
 
 // What the forecasts of one run share: the date column and the horizon (future_dates).
 struct ForecastSetup {
@@ -37,7 +41,8 @@ struct SeriesForecast {
 };
 
 // The fallback chain on a daily series of at least one value: the seasonal Holt-Winters
-// model (weekly season), else the trend-only one, else a line: over the last up to 90
+// model (weekly season), else the trend-only one (neither for a series of more than
+// kMaxModelFitDays values), else a line: over the last up to 90
 // values, max(0, last value + slope × i) for day i, or the one day's value on every day
 // when the series has a single value. The models' values are kept as they are, negative
 // ones too.
@@ -58,7 +63,8 @@ double round_to_cents(double v);
 // or daily sales summing to 0; otherwise kForecastDays rows with the group's column (the
 // group's value in its own type, from the first row), "Дата" (the horizon) and
 // "Прогноз_Продажи" (the forecast rounded to cents). The i-th value continues the
-// group's own latest day whatever the horizon's first day.
+// group's own latest day whatever the horizon's first day. Its cost follows the rows and at
+// most kMaxModelFitDays days, however far apart the dates are.
 std::optional<Table> forecast_group(const Table& group, const std::string& group_column,
                                     const ForecastSetup& setup);
 

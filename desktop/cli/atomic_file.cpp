@@ -8,8 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "desktop/report/replacing_save.h"
-#include "desktop/report/report_error.h"
+#include "common/io/replacing_save.h"
 
 namespace trelmor::cli {
 
@@ -32,7 +31,7 @@ int write_all(int fd, std::string_view bytes) {
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   try {
-    report::ReplacingSave save(path);
+    ReplacingSave save(path);
     const int fd = ::open(save.temp_path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     int error = fd < 0 ? errno : write_all(fd, bytes);
     // A write may only fail when the file is closed (a full disk on a network folder).
@@ -40,7 +39,7 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
     if (error != 0)
       throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
     save.commit();
-  } catch (const report::ReportError& e) {
+  } catch (const SaveError& e) {
     throw std::runtime_error(std::string("cannot write ") + e.what());
   }
 }

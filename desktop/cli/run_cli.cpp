@@ -9,6 +9,7 @@
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/cli_arguments.h"
+#include "desktop/cli/output_paths.h"
 #include "desktop/cli/result_json.h"
 #include "desktop/report/plain_report.h"
 #include "desktop/report/report_error.h"
@@ -105,6 +106,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (parsed.help) {
     out << usage_text();
     return kExitSuccess;
+  }
+  if (const auto conflict = output_path_conflict(parsed)) {
+    err << kProgram << *conflict << "\n";
+    return kExitUsage;
   }
   try {
     return run_parsed(parsed, out, err);

@@ -15,4 +15,10 @@ bool is_refusal_errno(int error) {
   }
 }
 
+ReportError report_error_from(const SaveError& error) {
+  return ReportError(
+      is_refusal_errno(error.error_number()) ? ReportFailure::Refused : ReportFailure::Other,
+      error.what());
+}
+
 }  // namespace trelmor::report

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/io/replacing_save.h"
+
 namespace trelmor::report {
 
 // Why a workbook could not be written. The desktop shows a refusal as an access problem
@@ -24,5 +26,8 @@ class ReportError : public std::runtime_error {
 
 // Whether an errno value means the system refused access rather than failed otherwise.
 bool is_refusal_errno(int error);
+
+// A failed save of a workbook as a report failure: a refusal when the system denied access.
+ReportError report_error_from(const SaveError& error);
 
 }  // namespace trelmor::report

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/io/replacing_save.h"
 #include "desktop/report/cell_measures.h"
-#include "desktop/report/replacing_save.h"
 #include "desktop/report/report_error.h"
 #include "desktop/report/sheet_names.h"
 #include "desktop/report/styled_formats.h"
@@ -81,23 +81,27 @@ size_t write_styled_report(const analysis::ResultsStorage& storage,
   const std::vector<std::string> sheet_names = styled_sheet_names(listed);
   for (const std::string& name : listed)
     check_fits_in_sheet(name, storage.get(name), kFirstDataRow);
-  ReplacingSave save(path);
-  {
-    XlsxDocument document(save.temp_path());
-    const StyledFormats formats(document);
-    lxw_worksheet* contents_sheet = document.add_sheet(std::string(kStyledContentsSheet));
-    SheetWriter contents(contents_sheet, kStyledContentsSheet);
-    write_contents_frame(contents, formats, listed.size());
+  try {
+    ReplacingSave save(path);
+    {
+      XlsxDocument document(save.temp_path());
+      const StyledFormats formats(document);
+      lxw_worksheet* contents_sheet = document.add_sheet(std::string(kStyledContentsSheet));
+      SheetWriter contents(contents_sheet, kStyledContentsSheet);
+      write_contents_frame(contents, formats, listed.size());
 
-    for (size_t i = 0; i < listed.size(); ++i)
-      write_contents_entry(contents, formats, i + 1, listed[i], sheet_names[i]);
-    for (size_t i = 0; i < listed.size(); ++i)
-      write_data_sheet(document, formats, listed[i], sheet_names[i], storage.get(listed[i]));
-    finish_contents(contents, formats, listed.size());
-    worksheet_activate(contents_sheet);
-    document.close();
+      for (size_t i = 0; i < listed.size(); ++i)
+        write_contents_entry(contents, formats, i + 1, listed[i], sheet_names[i]);
+      for (size_t i = 0; i < listed.size(); ++i)
+        write_data_sheet(document, formats, listed[i], sheet_names[i], storage.get(listed[i]));
+      finish_contents(contents, formats, listed.size());
+      worksheet_activate(contents_sheet);
+      document.close();
+    }
+    save.commit();
+  } catch (const SaveError& e) {
+    throw report_error_from(e);
   }
-  save.commit();
   return listed.size() + 1;
 }
 

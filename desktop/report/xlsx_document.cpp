@@ -59,6 +59,15 @@ void XlsxDocument::close() {
   if (system_error != 0 && is_refusal_errno(system_error))
     throw ReportError(ReportFailure::Refused,
                       std::string(lxw_strerror(error)) + " (" + std::strerror(system_error) + ")");
+  // The library names a failed file write by its zip layer's code ("ZIP_ERRNO"); the system's
+  // reason (a full disk) is what the user can act on.
+  const bool file_failure = error == LXW_ERROR_ZIP_FILE_OPERATION ||
+                            error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE ||
+                            error == LXW_ERROR_CREATING_XLSX_FILE ||
+                            error == LXW_ERROR_CREATING_TMPFILE;
+  if (system_error != 0 && file_failure)
+    throw ReportError(ReportFailure::Other,
+                      std::string("saving the workbook: ") + std::strerror(system_error));
   fail("saving the workbook", error);
 }
 

@@ -300,7 +300,8 @@ TEST(ForecastChain, LevelByLength) {
                         {5, ForecastLevel::TrendHoltWinters},
                         {16, ForecastLevel::TrendHoltWinters},
                         {17, ForecastLevel::SeasonalHoltWinters},
-                        {60, ForecastLevel::SeasonalHoltWinters}};
+                        {60, ForecastLevel::SeasonalHoltWinters},
+                        {kMaxModelFitDays + 1, ForecastLevel::Line}};
   for (const Case& c : cases) {
     std::vector<double> y;
     for (size_t t = 0; t < c.length; ++t)
@@ -356,6 +357,49 @@ TEST(ForecastGroup, EmptyAndShortGroupsGetNothing) {
   const auto three = forecast_group(group.take_rows(std::vector<uint32_t>{0, 1, 1}), "Кат", setup);
   ASSERT_TRUE(three.has_value());
   EXPECT_EQ(three->column("Прогноз_Продажи").float64_values(), std::vector<double>(30, 5.0));
+}
+
+// Dates far apart (a mistyped year) make a series too long for the models: the group gets
+// the line over its last 90 days, built without the days before them.
+TEST(ForecastGroup, ASpanLongerThanTheModelsTakeGetsTheLine) {
+  struct Case {
+    const char* name;
+    std::vector<DateTime> dates;
+    std::vector<double> sales;
+    std::vector<double> last_90_days;  // of the daily series
+  };
+  std::vector<double> ends_with_3(89, 0.0);
+  ends_with_3.push_back(3);
+  std::vector<double> two_days(88, 0.0);
+  two_days.push_back(5);
+  two_days.push_back(1 + 3);
+  const Case cases[] = {
+      {"1900 to 9999",
+       {make_date(1900, 1, 1), make_date(2000, 1, 1), make_date(9999, 12, 31)},
+       {1, 2, 3},
+       ends_with_3},
+      {"just over ten years, rows out of order, one day twice",
+       {make_date(2024, 3, 31), make_date(2014, 1, 1), make_date(2024, 3, 30),
+        make_date(2024, 3, 31)},
+       {1, 7, 5, 3},
+       two_days},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table group;
+    group.set_column("Кат", Column::texts(std::vector<std::optional<std::string>>(
+                                c.dates.size(), std::string("x"))));
+    std::vector<int64_t> micros;
+    for (DateTime d : c.dates) micros.push_back(d.micros);
+    group.set_column("Дата", Column::datetimes(micros));
+    group.set_column("Продажи", Column::float64s(c.sales));
+    const ForecastSetup setup{"Дата", forecast_horizon(c.dates.back())};
+    const auto forecast = forecast_group(group, "Кат", setup);
+    ASSERT_TRUE(forecast.has_value());
+    std::vector<double> expected = forecast_line(c.last_90_days);
+    for (double& v : expected) v = round_to_cents(v);
+    EXPECT_EQ(forecast->column("Прогноз_Продажи").float64_values(), expected);
+  }
 }
 
 }  // namespace

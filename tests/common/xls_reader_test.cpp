@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST(XlsReader, LayoutAndDateSystemMatchTheXlsxOriginals) {
                });
 }
 
-TEST(XlsReader, BytesGoThroughAPrivateCopyThatIsAlwaysRemoved) {
+TEST(XlsReader, BytesLeaveNoFileBehind) {
   ScratchFolder folder;
   const TempFolderOverride temp(folder.path());
   const std::string bytes = read_bytes(data_path("xls/layout.xls"));
@@ -95,6 +96,35 @@ TEST(XlsReader, DamagedFilesEndInReadErrors) {
     const std::string message = read_failure(c.bytes);
     EXPECT_TRUE(message.starts_with(c.message_start)) << message;
   }
+}
+
+// Files on which libfreexl itself crashes or reads past its buffers: the reader's process
+// lives on, and the failure is a ReadError naming the file.
+TEST(XlsReader, FilesThatBreakTheLibraryEndInReadErrors) {
+  ScratchFolder folder;
+  const TempFolderOverride temp(folder.path());
+  for (const std::string name : {"xls-segv.xls", "xls-stack-underflow.xls"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = data_path("xls/damaged/" + name);
+    const std::string bytes = read_bytes(path);
+    const std::function<Table()> reads[] = {[&] { return read_xls_file(path); },
+                                            [&] { return read_xls_bytes(bytes, name); },
+                                            [&] { return read_workbook_bytes(bytes, name); }};
+    for (const auto& read : reads) {
+      try {
+        read();
+        ADD_FAILURE() << "read without error";
+      } catch (const ReadError& e) {
+        // Under AddressSanitizer the over-read ends the child; without it the library may
+        // notice the damage itself.
+        EXPECT_TRUE(std::string(e.what()).starts_with(name + ": ")) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), name.size() + 20) << e.what();
+      }
+    }
+  }
+  EXPECT_TRUE(is_empty_folder(folder.path()));
+  // The reading process still reads.
+  expect_table(read_xls_file(data_path("xls/layout.xls")), expected_layout_columns());
 }
 
 TEST(XlsReader, MissingFileNamesTheFile) {

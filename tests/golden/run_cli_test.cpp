@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,6 +101,51 @@ TEST_F(RunCliFiles, UnwritableJsonIsAnOutputFailureAfterTheLog) {
   EXPECT_THAT(err.str(), HasSubstr("cannot write"));
   EXPECT_THAT(err.str(), HasSubstr("no-such-folder"));
   EXPECT_THAT(out.str(), HasSubstr("✅ Анализ завершён!"));
+}
+
+TEST_F(RunCliFiles, OutputsThatOverwriteTheInputOrEachOtherAreRefusedBeforeAnyWork) {
+  const std::string input = (dir_ / "sales.csv").string();
+  const std::string in_sub = (dir_ / "sub").string();
+  fs::create_directory(in_sub);
+  fs::create_symlink("sales.csv", dir_ / "link.csv");
+  fs::create_hard_link(dir_ / "sales.csv", dir_ / "hard.csv");
+  const std::string original = read(input);
+  struct Case {
+    std::vector<std::string> outputs;  // option, path, option, path...
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--json", input}, "--json " + input + " is the input file"},
+      {{"--report", (dir_ / "sub" / ".." / "sales.csv").string()}, "is the input file"},
+      {{"--plain-report", (dir_ / "link.csv").string()}, "is the input file"},
+      {{"--json", (dir_ / "hard.csv").string()}, "is the input file"},
+      {{"--json", (dir_ / "r.out").string(), "--report", (dir_ / "r.out").string()},
+       "--json and --report name the same file"},
+      {{"--report", (dir_ / "r.xlsx").string(), "--plain-report", in_sub + "/../r.xlsx"},
+       "--report and --plain-report name the same file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{input, "--sales", "Сумма"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli(args, out, err), kExitUsage);
+    EXPECT_EQ(err.str().rfind("brevandt-cli: --", 0), 0u) << err.str();
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(read(input), original);
+    EXPECT_EQ(entries(), 4u);  // sales.csv, sub, link.csv, hard.csv: nothing written
+  }
+}
+
+TEST_F(RunCliFiles, ASymlinkLoopAsOutputIsNamed) {
+  const fs::path loop = dir_ / "loop.json";
+  fs::create_symlink("loop.json", loop);
+  std::ostringstream out, err;
+  EXPECT_EQ(run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json", loop.string()},
+                    out, err),
+            kExitReadFailure);
+  EXPECT_THAT(err.str(), HasSubstr("cannot write " + loop.string() + ": " + std::strerror(ELOOP)));
 }
 
 TEST_F(RunCliFiles, AtomicWriteFailsCleanly) {

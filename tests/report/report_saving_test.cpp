@@ -2,10 +2,14 @@
 // existing file as it was, and refusals by the system are told apart from other failures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -203,6 +207,49 @@ TEST(ReportSaving, OtherBadTargetsAreOrdinaryFailures) {
   EXPECT_THROW(write_styled_report(analysis::ResultsStorage{}, folder.path() / "empty.xlsx"),
                ReportError);
   EXPECT_FALSE(fs::exists(folder.path() / "empty.xlsx"));
+}
+
+// A folder on a small memory file system, unmounted on destruction; mounting needs root.
+class TinyFileSystem {
+ public:
+  explicit TinyFileSystem(const fs::path& at) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~TinyFileSystem() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST(ReportSaving, AFullDiskIsNamedAndKeepsTheOldFile) {
+  ScratchFolder folder;
+  const TinyFileSystem disk(folder.path());
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const fs::path target = folder.path() / "report.xlsx";
+  std::ofstream(target) << "old report";
+  // Numbers that do not repeat compress badly: far more than 64 KiB of workbook.
+  analysis::ResultsStorage storage;
+  std::vector<double> values;
+  for (int i = 0; i < 20000; ++i) values.push_back(std::sqrt(i + 2.0) * 1e6);
+  Table table;
+  table.set_column("Значение", Column::float64s(std::move(values)));
+  storage.store("Общие_показатели", table);
+  for (const auto& [name, write] : kWriters) {
+    SCOPED_TRACE(name);
+    try {
+      write(storage, target);
+      ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("ZIP_ERRNO"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_bytes(target), "old report");
+    EXPECT_EQ(folder.entry_count(), 1u);
+  }
 }
 
 TEST(ReportSaving, ExportFallsBackToThePlainWorkbookWithoutStyling) {

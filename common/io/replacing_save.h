@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace trelmor {
+
+// A save that failed; the message names the file and the system's reason.
+class SaveError : public std::runtime_error {
+ public:
+  SaveError(int error_number, const std::string& message)
+      : std::runtime_error(message), error_number_(error_number) {}
+  // The errno value behind the failure.
+  int error_number() const { return error_number_; }
+
+ private:
+  int error_number_;
+};
+
+// Saves a new file over a target without ever leaving a half-written target behind: the
+// content goes to a hidden temporary file in the target's folder, and commit() renames it
+// over the target in one step. Until commit() the old target is untouched; a save that is
+// abandoned (destroyed without commit) removes its temporary file. Failures throw SaveError.
+class ReplacingSave {
+ public:
+  // Creates the temporary file. An existing target that may not be written is refused here,
+  // before any work: replacing it by rename would otherwise bypass its protection. The new
+  // file gets the permissions of the file it replaces. Symbolic links are followed and stay:
+  // the file at the end of the chain is replaced, or created when the chain ends nowhere.
+  // Temporary files of earlier saves into the folder that were left behind (the program
+  // killed mid-save) are removed once they are a day old.
+  explicit ReplacingSave(std::filesystem::path target);
+  ~ReplacingSave();
+  ReplacingSave(const ReplacingSave&) = delete;
+  ReplacingSave& operator=(const ReplacingSave&) = delete;
+
+  const std::filesystem::path& temp_path() const { return temp_; }
+  // The file that commit() replaces: the given path with its links followed.
+  const std::filesystem::path& target() const { return target_; }
+  void commit();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  bool committed_ = false;
+};
+
+// The file a save to `path` writes: `path` with every symbolic link on the way followed, the
+// last one too, even when it points to a file that does not exist yet. Throws SaveError
+// (naming `path`) for a link loop.
+std::filesystem::path resolve_save_target(const std::filesystem::path& path);
+
+}  // namespace trelmor
