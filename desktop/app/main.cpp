@@ -1,11 +1,11 @@
 // brevandt: the desktop workbench for sales tables.
 #include <QApplication>
-#include <QIcon>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
+#include "desktop/app/app_icon.h"
 #include "desktop/app/chart_style.h"
 #include "desktop/app/facilities.h"
 #include "desktop/app/trelmor_app.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   (void)argc;
   QApplication::setApplicationName("brevandt");
   QApplication::setDesktopFileName("brevandt");
-  QApplication::setWindowIcon(QIcon(":/brevandt/brevandt.svg"));
+  QApplication::setWindowIcon(trelmor::desktop::app_icon());
 
   QMainWindow root;
   trelmor::desktop::QtUserDialogs dialogs;

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <iostream>
 #include <variant>
 
@@ -24,6 +25,8 @@ void TrelmorApp::run_analysis() {
   }
 
   BusyCursor busy;
+  // The run's lines are what the user waits for: bring the log into view first.
+  settings_column->ensureWidgetVisible(txt_log, 0, 0);
   txt_log->clear();
   results_storage = {};
   const analysis::RunResult result = analysis::run_analysis(

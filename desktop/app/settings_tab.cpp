@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <iostream>
 #include <utility>
 
 #include "desktop/analysis/analysis_request.h"
@@ -67,6 +71,38 @@ QComboBox* column_picker(QWidget* parent) {
 void caption_control(QLabel* caption, QWidget* control) {
   caption->setBuddy(control);
   control->setAccessibleName(caption->text());
+}
+
+// The side panel is given 1300 pixels or what the settings column leaves, whichever is less;
+// the column keeps its natural width and takes whatever the panel does not.
+class SidePanelWidth : public QObject {
+ public:
+  SidePanelWidth(QWidget* page, QWidget* column, QWidget* panel)
+      : QObject(page), column_(column), panel_(panel) {
+    page->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const int left = static_cast<QWidget*>(watched)->width() - column_->minimumWidth();
+      panel_->setFixedWidth(std::clamp(left, 0, kSidePanelWidth));
+    }
+    return false;
+  }
+
+ private:
+  QWidget* column_;
+  QWidget* panel_;
+};
+
+// A failure that no box reports ends its operation; it goes to the standard error stream and
+// the window stays usable.
+template <typename Operation>
+void report_failure_and_go_on(const char* name, Operation operation) {
+  try {
+    operation();
+  } catch (const std::exception& e) {
+    std::cerr << "Exception in " << name << ": " << e.what() << std::endl;
+  }
 }
 
 QGroupBox* section(const QString& title, QVBoxLayout* column) {
@@ -205,16 +241,21 @@ void TrelmorApp::_build_main_tab() {
   // Right: the summary side panel, filled by the dashboard build.
   dashboard_side = new QFrame(frame_main);
   dashboard_side->setObjectName("dashboard_side");
-  dashboard_side->setMaximumWidth(kSidePanelWidth);
-  dashboard_side->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  dashboard_side->setFixedWidth(0);
+  new SidePanelWidth(frame_main, settings_column, dashboard_side);
 
-  page_layout->addWidget(settings_column, 0);
-  page_layout->addWidget(dashboard_side, 1);
+  page_layout->addWidget(settings_column, 1);
+  page_layout->addWidget(dashboard_side, 0);
 
-  QObject::connect(btn_load, &QPushButton::clicked, frame_main, [this] { load_file(); });
-  QObject::connect(btn_check, &QPushButton::clicked, frame_main, [this] { open_data_check(); });
-  QObject::connect(btn_analyze, &QPushButton::clicked, frame_main, [this] { run_analysis(); });
-  QObject::connect(btn_export, &QPushButton::clicked, frame_main, [this] { export_excel(); });
+  const auto on_click = [this](QPushButton* button, const char* name, void (TrelmorApp::*run)()) {
+    QObject::connect(button, &QPushButton::clicked, frame_main, [this, name, run] {
+      report_failure_and_go_on(name, [&] { (this->*run)(); });
+    });
+  };
+  on_click(btn_load, "load_file", &TrelmorApp::load_file);
+  on_click(btn_check, "open_data_check", &TrelmorApp::open_data_check);
+  on_click(btn_analyze, "run_analysis", &TrelmorApp::run_analysis);
+  on_click(btn_export, "export_excel", &TrelmorApp::export_excel);
 }
 
 void TrelmorApp::toggle_inputs() {

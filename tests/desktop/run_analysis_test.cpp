@@ -79,6 +79,14 @@ class RunAnalysis : public QObject {
     QVERIFY(!f.app.btn_export->isEnabled());
   }
 
+  void log_appends_each_message_and_one_line_break() {
+    AppFixture f;
+    f.app.log(QString("первая\nвторая"));
+    f.app.log(QString());
+    f.app.log(std::string("⚠ третья"));
+    QCOMPARE(f.app.txt_log->toPlainText(), QString("первая\nвторая\n\n⚠ третья\n"));
+  }
+
   void a_run_without_a_table_is_refused() {
     AppFixture f;
     f.app.run_analysis();  // the button itself is disabled until a load
@@ -116,6 +124,10 @@ class RunAnalysis : public QObject {
     };
     QCOMPARE(f.log_lines(), expected);
     QVERIFY(f.dialogs.boxes.empty());
+    // The log was brought into view when the run started.
+    const QRect viewport = f.app.settings_column->viewport()->rect();
+    const QPoint log_top = f.app.txt_log->mapTo(f.app.settings_column->viewport(), QPoint(0, 0));
+    QVERIFY(viewport.contains(log_top));
     QVERIFY(f.app.btn_export->isEnabled());
     QVERIFY(f.app.btn_analyze->isEnabled());
     QVERIFY(f.app.results_storage.contains("Общие_показатели"));

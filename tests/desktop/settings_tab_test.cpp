@@ -67,6 +67,25 @@ class SettingsTab : public QObject {
     QCOMPARE(f.app.combo_param2->currentText(), QString("Количество"));
   }
 
+  void the_side_panel_takes_at_most_1300_pixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1200x900") << QSize(1200, 900);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("2800x1000") << QSize(2800, 1000);
+  }
+
+  void the_side_panel_takes_at_most_1300_pixels() {
+    QFETCH(QSize, size);
+    AppFixture f;
+    f.window.resize(size);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const int page = f.app.frame_main->width();
+    const int natural = f.app.settings_column->minimumWidth();
+    QCOMPARE(f.app.dashboard_side->width(), std::min(1300, page - natural));
+    QCOMPARE(f.app.settings_column->width() + f.app.dashboard_side->width(), page);
+  }
+
   void the_column_scrolls_when_the_window_is_low() {
     AppFixture f;
     f.window.resize(1000, 700);
