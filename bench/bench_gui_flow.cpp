@@ -19,8 +19,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/io/table_loader.h"
+#include "desktop/analysis/analysis_run.h"
+#include "desktop/app/analysis_request_from_settings.h"
 #include "desktop/app/trelmor_app.h"
 #include "desktop/intake/data_check_dialog.h"
+#include "desktop/intake/data_repair.h"
 #include "tests/desktop/scripted_dialogs.h"
 
 using namespace trelmor::desktop;
@@ -108,6 +112,19 @@ int main(int argc, char** argv) {
   const double run_ms = ms_since(start);
   std::printf("analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints)\n", run_ms,
               app.txt_log->blockCount() - 1, counter.paints);
+
+  // The same steps without the window, in the same process and under the same machine load,
+  // so that the window's own share can be told apart from a busy machine.
+  start = Clock::now();
+  trelmor::Table table = trelmor::load_table_file(path);
+  std::printf("headless load:                %8.1f ms\n", ms_since(start));
+  start = Clock::now();
+  repair_table(table, MissingRepair::Mean, NegativeRepair::Abs);
+  std::printf("headless repair:              %8.1f ms\n", ms_since(start));
+  const trelmor::analysis::AnalysisRequest request = analysis_request_from_settings(app);
+  start = Clock::now();
+  trelmor::analysis::run_analysis(&table, request, [](const std::string&) {});
+  std::printf("headless run:                 %8.1f ms\n", ms_since(start));
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
