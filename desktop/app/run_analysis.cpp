@@ -25,8 +25,9 @@ void TrelmorApp::run_analysis() {
   }
 
   BusyCursor busy;
-  // The run's lines are what the user waits for: bring the log into view first.
-  settings_column->ensureWidgetVisible(txt_log, 0, 0);
+  // The run's lines are what the user waits for: bring the whole log section into view first
+  // (the pane itself would only be scrolled to its text cursor).
+  settings_column->ensureWidgetVisible(txt_log->parentWidget(), 0, 0);
   txt_log->clear();
   results_storage = {};
   const analysis::RunResult result = analysis::run_analysis(

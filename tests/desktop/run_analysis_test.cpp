@@ -126,8 +126,10 @@ class RunAnalysis : public QObject {
     QVERIFY(f.dialogs.boxes.empty());
     // The log was brought into view when the run started.
     const QRect viewport = f.app.settings_column->viewport()->rect();
-    const QPoint log_top = f.app.txt_log->mapTo(f.app.settings_column->viewport(), QPoint(0, 0));
-    QVERIFY(viewport.contains(log_top));
+    QWidget* viewport_widget = f.app.settings_column->viewport();
+    QVERIFY(viewport.contains(f.app.txt_log->mapTo(viewport_widget, QPoint(0, 0))));
+    QVERIFY(viewport.contains(
+        f.app.txt_log->mapTo(viewport_widget, QPoint(0, f.app.txt_log->height() - 1))));
     QVERIFY(f.app.btn_export->isEnabled());
     QVERIFY(f.app.btn_analyze->isEnabled());
     QVERIFY(f.app.results_storage.contains("Общие_показатели"));
