@@ -59,6 +59,17 @@ class StartAndLoad : public QObject {
     QVERIFY(f.app.dashboard_side->findChildren<QWidget*>().isEmpty());
   }
 
+  void starts_and_runs_without_the_optional_facilities() {
+    AppFixture f(Facilities{false, false});
+    QVERIFY(!f.app.facilities.has_calendar_picker);
+    QVERIFY(!f.app.facilities.has_treemap_layout);
+    f.load(f.write_file("sales.csv", kSmallSales));
+    AppFixture::choose(f.app.combo_param1, "Сумма");
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QVERIFY(f.app.btn_export->isEnabled());
+    QCOMPARE(f.log_lines().last(), QString("Дашборд успешно построен! 📊"));
+  }
+
   void pickers_are_named_by_their_captions() {
     AppFixture f;
     const QList<std::pair<QComboBox*, QString>> expected = {
