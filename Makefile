@@ -9,9 +9,9 @@ LAUNCHER   := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_C
 
 .PHONY: run run-web test check deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
 
+# brevandt, the desktop workbench; it needs a desktop session (or Xvfb) and says so without one.
 run: deps build
-	@echo "brevandt (the desktop program) is not built yet; it will start here as $(BUILD)/desktop/brevandt."
-	@echo "Available now: $(BUILD)/tools/table-info FILE"
+	$(BUILD)/desktop/brevandt
 
 # pallomir, the web tool: serves http://127.0.0.1:8050 and opens it in the default browser.
 run-web: deps

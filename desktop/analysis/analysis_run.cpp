@@ -7,9 +7,7 @@
 
 namespace trelmor::analysis {
 
-namespace {
-
-std::optional<ValidationRefusal> validate(const Table* df, const AnalysisRequest& request) {
+std::optional<ValidationRefusal> validate_request(const Table* df, const AnalysisRequest& request) {
   if (df == nullptr) return ValidationRefusal{"Нет данных", "Загрузите файл."};
   const ColumnRoles& roles = request.roles;
   if (request.mode == CalcMode::Sum) {
@@ -20,6 +18,8 @@ std::optional<ValidationRefusal> validate(const Table* df, const AnalysisRequest
   }
   return std::nullopt;
 }
+
+namespace {
 
 // A step with its own failure guard: a failure is logged as one line and the run goes on.
 template <typename Step>
@@ -52,7 +52,7 @@ void run_steps(RunContext& ctx) {
 }  // namespace
 
 RunResult run_analysis(Table* df, const AnalysisRequest& request, const LogSink& log) {
-  if (auto refusal = validate(df, request)) return *refusal;
+  if (auto refusal = validate_request(df, request)) return *refusal;
 
   AnalysisOutcome outcome;
   outcome.roles = request.roles;

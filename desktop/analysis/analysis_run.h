@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -33,6 +34,11 @@ struct AnalysisOutcome {
 };
 
 using RunResult = std::variant<ValidationRefusal, AnalysisOutcome>;
+
+// The checks a run makes before it changes anything: a working table and the measure
+// columns of the mode. The desktop asks first, to clear its log pane only for a run that
+// will start.
+std::optional<ValidationRefusal> validate_request(const Table* df, const AnalysisRequest& request);
 
 // One analysis run over the working table (absent: nullptr), which it changes in place:
 // derived columns, converted date column, calendar columns, forecast trimming.

@@ -1,0 +1,133 @@
+// The window's own road with the generated 1,000,000-row table, on the offscreen platform:
+// from the load press to the status label, the data check and the repair with "mean" and
+// "abs", and from the analyse press to the last log line with every role and option on.
+// Prints the times, the log repaints during the run and the peak memory.
+//   bench_gui_flow [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/io/table_loader.h"
+#include "desktop/analysis/analysis_run.h"
+#include "desktop/app/analysis_request_from_settings.h"
+#include "desktop/app/trelmor_app.h"
+#include "desktop/intake/data_check_dialog.h"
+#include "desktop/intake/data_repair.h"
+#include "tests/desktop/scripted_dialogs.h"
+
+using namespace trelmor::desktop;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+void choose(QComboBox* picker, const char* column) {
+  picker->setCurrentIndex(picker->findText(QString::fromUtf8(column)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path;
+  if (argc > 1) {
+    path = argv[1];
+  } else if (const char* data = std::getenv("TRELMOR_BENCH_DATA")) {
+    path = std::string(data) + "/sales_1m.csv";
+  } else {
+    std::fprintf(stderr, "usage: %s SALES.csv (or set TRELMOR_BENCH_DATA)\n", argv[0]);
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
+
+  QMainWindow window;
+  ScriptedDialogs dialogs;
+  TrelmorApp app(&window, dialogs);
+  window.resize(1200, 900);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+
+  dialogs.open_answers << QString::fromStdString(path);
+  auto start = Clock::now();
+  QTest::mouseClick(app.btn_load, Qt::LeftButton);
+  const double load_ms = ms_since(start);
+  if (!app.df) {
+    std::fprintf(stderr, "load failed: %s\n",
+                 dialogs.boxes.empty() ? "?" : qPrintable(dialogs.boxes.back().text));
+    return 1;
+  }
+  std::printf("load press -> status label: %8.1f ms  (%s)\n", load_ms,
+              qPrintable(app.lbl_status->text()));
+
+  start = Clock::now();
+  QTest::mouseClick(app.btn_check, Qt::LeftButton);
+  const double check_ms = ms_since(start);
+  DataCheckDialog* dialog = app.data_check_dialog;
+  QTest::mouseClick(dialog->nan_mean, Qt::LeftButton);
+  QTest::mouseClick(dialog->neg_abs, Qt::LeftButton);
+  start = Clock::now();
+  QTest::mouseClick(dialog->btn_apply, Qt::LeftButton);
+  const double repair_ms = ms_since(start);
+  std::printf("check press -> report shown:  %8.1f ms\n", check_ms);
+  std::printf("repair (mean, abs):           %8.1f ms  (%s)\n", repair_ms,
+              qPrintable(dialogs.boxes.back().text.section('\n', 1)));
+
+  QTest::mouseClick(app.radio_calc, Qt::LeftButton);
+  choose(app.combo_cat, "Категория");
+  choose(app.combo_cat2, "Регион");
+  choose(app.combo_label, "Товар");
+  choose(app.combo_date, "Дата");
+  choose(app.combo_cost, "Себестоимость");
+  choose(app.combo_param1, "Цена");
+  choose(app.combo_param2, "Количество");
+  PaintCounter counter;
+  app.txt_log->viewport()->installEventFilter(&counter);
+  start = Clock::now();
+  QTest::mouseClick(app.btn_analyze, Qt::LeftButton);
+  const double run_ms = ms_since(start);
+  std::printf("analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints)\n", run_ms,
+              app.txt_log->blockCount() - 1, counter.paints);
+
+  // The same steps without the window, in the same process and under the same machine load,
+  // so that the window's own share can be told apart from a busy machine.
+  start = Clock::now();
+  trelmor::Table table = trelmor::load_table_file(path);
+  std::printf("headless load:                %8.1f ms\n", ms_since(start));
+  start = Clock::now();
+  repair_table(table, MissingRepair::Mean, NegativeRepair::Abs);
+  std::printf("headless repair:              %8.1f ms\n", ms_since(start));
+  const trelmor::analysis::AnalysisRequest request = analysis_request_from_settings(app);
+  start = Clock::now();
+  trelmor::analysis::run_analysis(&table, request, [](const std::string&) {});
+  std::printf("headless run:                 %8.1f ms\n", ms_since(start));
+
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory:                  %8.1f MiB\n", usage.ru_maxrss / 1024.0);
+  return 0;
+}

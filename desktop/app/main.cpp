@@ -1,0 +1,56 @@
+// brevandt: the desktop workbench for sales tables.
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+
+#include "desktop/app/app_icon.h"
+#include "desktop/app/chart_style.h"
+#include "desktop/app/facilities.h"
+#include "desktop/app/trelmor_app.h"
+#include "desktop/intake/user_dialogs.h"
+
+namespace {
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+// Library warnings (layout, fonts, platform plugins) are not for the user; failures still are.
+void drop_warnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!has_display()) {
+    std::fprintf(stderr,
+                 "brevandt needs a desktop session: no display found (DISPLAY and "
+                 "WAYLAND_DISPLAY are not set).\n");
+    return 1;
+  }
+  qInstallMessageHandler(drop_warnings);
+  const trelmor::desktop::Facilities facilities = trelmor::desktop::detect_facilities();
+  trelmor::desktop::apply_start_chart_style();
+
+  // The program reads no arguments; Qt gets only the program name.
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
+  (void)argc;
+  QApplication::setApplicationName("brevandt");
+  QApplication::setDesktopFileName("brevandt");
+  QApplication::setWindowIcon(trelmor::desktop::app_icon());
+
+  QMainWindow root;
+  trelmor::desktop::QtUserDialogs dialogs;
+  trelmor::desktop::TrelmorApp app(&root, dialogs, facilities);
+  root.showMaximized();
+  return QApplication::exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/table/table.h"
+
+namespace trelmor::desktop {
+
+// What the data check finds in one column of the working table.
+struct ColumnCheck {
+  std::string name;       // the column name in its text form
+  std::string type_name;  // short storage name: "int64", "float64", "bool", "text", ...
+  size_t missing = 0;
+  size_t negative = 0;  // cells below zero of a number column; 0 for any other column
+};
+
+// One check per column, in table order; one pass over each column.
+std::vector<ColumnCheck> check_columns(const Table& table);
+
+// The fixed-width report: a header line, 80 hyphens, then one line per column. Fields are
+// padded with blanks to their width and joined by " | "; the column name is cut to its first
+// 28 characters, any other value longer than its field pushes the rest of the line right.
+// Widths count Unicode code points, so Cyrillic names line up in a monospace font.
+std::string format_column_report(const std::vector<ColumnCheck>& checks);
+
+}  // namespace trelmor::desktop

@@ -1,0 +1,162 @@
+// The export button: the save dialog, the boxes, the log line and the opening question.
+#include <QFileInfo>
+
+#include "tests/desktop/app_fixture.h"
+#include "tests/desktop/test_classes.h"
+
+using namespace trelmor;
+using namespace trelmor::desktop;
+
+namespace {
+
+analysis::ResultsStorage small_storage() {
+  analysis::ResultsStorage storage;
+  Table table;
+  table.set_column("Показатель", Column::texts({std::optional<std::string>("Общая выручка")}));
+  table.set_column("Значение", Column::float64s({210.0}));
+  storage.store("Общие_показатели", table);
+  storage.store("Динамика_по_годам", table);
+  return storage;
+}
+
+QByteArray file_bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList box_lines(const ScriptedDialogs& dialogs) {
+  QStringList out;
+  for (const ShownBox& b : dialogs.boxes) out << b.kind + "|" + b.title + "|" + b.text;
+  return out;
+}
+
+}  // namespace
+
+class Export : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void an_empty_storage_is_refused() {
+    AppFixture f;
+    f.app.export_excel();
+    QCOMPARE(box_lines(f.dialogs), QStringList{"warning|Нет данных|Сначала выполните анализ."});
+    QVERIFY(f.dialogs.save_title.isEmpty());
+  }
+
+  void the_save_dialog_and_cancel() {
+    AppFixture f;
+    f.app.results_storage = small_storage();
+    f.app.export_excel();
+    QCOMPARE(f.dialogs.save_title, QString("Сохранить расширенный отчёт"));
+    QCOMPARE(f.dialogs.save_suffix, QString("xlsx"));
+    QCOMPARE(f.dialogs.save_types.size(), 2);
+    QCOMPARE(f.dialogs.save_types[0].caption + " " + f.dialogs.save_types[0].patterns,
+             QString("Excel файл *.xlsx"));
+    QCOMPARE(f.dialogs.save_types[1].caption + " " + f.dialogs.save_types[1].patterns,
+             QString("CSV файл *.csv"));
+    QVERIFY(f.dialogs.boxes.empty());
+    QVERIFY(f.log_lines().isEmpty());
+  }
+
+  // The answer to the opening question and whether the desktop's opener takes the file.
+  void a_saved_report_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("opener_works");
+    QTest::addColumn<QStringList>("extra_boxes");
+    QTest::newRow("no") << false << true << QStringList{};
+    QTest::newRow("yes") << true << true << QStringList{};
+    QTest::newRow("yes, no opener") << true << false
+                                    << QStringList{
+                                           "warning|Открыть файл|Отчёт сохранён, но "
+                                           "открыть его не удалось: %1"};
+  }
+
+  void a_saved_report() {
+    QFETCH(bool, open);
+    QFETCH(bool, opener_works);
+    QFETCH(QStringList, extra_boxes);
+    AppFixture f;
+    f.app.results_storage = small_storage();
+    const QString path = f.folder.filePath("отчёт.xlsx");
+    f.dialogs.save_answers << path;
+    f.dialogs.yes_no_answers << open;
+    f.dialogs.opener_works = opener_works;
+    f.app.export_excel();
+    QStringList expected = {
+        "information|Успешный экспорт|✅ Отчёт успешно сохранён!\n\n📄 Файл: отчёт.xlsx\n📊 "
+        "Листов: 3\n",
+        "question|Открыть файл|Хотите открыть сохранённый файл для проверки?"};
+    for (const QString& box : extra_boxes) expected << box.arg(path);
+    QCOMPARE(box_lines(f.dialogs), expected);
+    QCOMPARE(f.log_lines(), QStringList{"💾 Расширенный отчёт сохранён: отчёт.xlsx"});
+    QCOMPARE(f.dialogs.opened, open ? QStringList{path} : QStringList{});
+    QVERIFY(file_bytes(path).startsWith("PK"));
+  }
+
+  void failures_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("refused by the system")
+        << "/sys/report.xlsx"
+        << "error|Ошибка доступа|❌ Нет прав для записи файла.\nВозможно, файл открыт в другой "
+           "программе.";
+    QTest::newRow("missing folder") << "%1/absent/report.xlsx"
+                                    << "error|Ошибка экспорта|❌ Не удалось сохранить файл:\n\n";
+  }
+
+  void failures() {
+    QFETCH(QString, target);
+    QFETCH(QString, box);
+    AppFixture f;
+    f.app.results_storage = small_storage();
+    f.dialogs.save_answers << (target.contains("%1") ? target.arg(f.folder.path()) : target);
+    f.app.export_excel();
+    QCOMPARE(f.dialogs.boxes.size(), size_t{1});
+    QVERIFY2(box_lines(f.dialogs).at(0).startsWith(box), qPrintable(box_lines(f.dialogs).at(0)));
+    QVERIFY(f.log_lines().isEmpty());
+    QVERIFY(f.dialogs.opened.isEmpty());
+  }
+
+  void a_failed_export_leaves_an_existing_file_unchanged() {
+    AppFixture f;
+    analysis::ResultsStorage storage = small_storage();
+    Table too_long;  // more rows than a sheet holds
+    too_long.set_column("N", Column::int64s(std::vector<int64_t>(1'048'574, 1)));
+    storage.store("Метрики_по_продуктам", too_long);
+    f.app.results_storage = storage;
+    const QString path = f.write_file("old.xlsx", "the previous report");
+    f.dialogs.save_answers << path;
+    f.app.export_excel();
+    QCOMPARE(f.dialogs.boxes.size(), size_t{1});
+    QCOMPARE(f.dialogs.boxes[0].title, QString("Ошибка экспорта"));
+    QVERIFY(f.dialogs.boxes[0].text.contains("Метрики_по_продуктам"));
+    QCOMPARE(file_bytes(path), QByteArray("the previous report"));
+    QVERIFY(f.log_lines().isEmpty());
+  }
+
+  void without_styling_the_plain_report_is_written() {
+    AppFixture f({}, report::ReportCapabilities{false});
+    f.app.results_storage = small_storage();
+    const QString path = f.folder.filePath("plain.xlsx");
+    f.dialogs.save_answers << path;
+    f.app.export_excel();
+    QCOMPARE(f.dialogs.boxes.size(), size_t{2});
+    QCOMPARE(f.dialogs.boxes[0].kind, QString("warning"));
+    QVERIFY(
+        f.dialogs.boxes[0].text.endsWith("\n\nБудет создан стандартный отчёт без гиперссылок."));
+    QCOMPARE(f.dialogs.boxes[1].title, QString("Экспорт завершён"));
+    QVERIFY(f.dialogs.boxes[1].text.startsWith("Создан отчёт без интерактивных функций.\n"));
+    QVERIFY(file_bytes(path).startsWith("PK"));
+    QVERIFY(f.log_lines().isEmpty());
+
+    f.dialogs.boxes.clear();
+    f.dialogs.save_answers << f.folder.filePath("absent/plain.xlsx");
+    f.app.export_excel();
+    QCOMPARE(f.dialogs.boxes.size(), size_t{2});
+    QCOMPARE(f.dialogs.boxes[1].title, QString("Ошибка"));
+    QVERIFY(f.dialogs.boxes[1].text.startsWith("Не удалось создать файл: "));
+  }
+};
+
+TRELMOR_TEST_CLASS(Export);
+#include "export_test.moc"

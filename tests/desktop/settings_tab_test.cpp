@@ -1,0 +1,103 @@
+// The sales-measure mode switch and the settings column.
+#include <QGridLayout>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "tests/desktop/app_fixture.h"
+#include "tests/desktop/test_classes.h"
+
+using namespace trelmor::desktop;
+
+class SettingsTab : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Which button is clicked first, and the captions each click leaves.
+  void mode_switch_data() {
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("sum, already chosen") << QStringList{"sum"} << "sum"
+                                         << "Сумма продаж:"
+                                         << "Прибыль (опц.):";
+    QTest::newRow("calc") << QStringList{"calc"} << "calc"
+                          << "Цена за единицу:"
+                          << "Количество:";
+    QTest::newRow("calc then sum") << QStringList{"calc", "sum"} << "sum"
+                                   << "Сумма продаж:"
+                                   << "Прибыль (опц.):";
+    QTest::newRow("sum then calc") << QStringList{"sum", "calc", "calc"} << "calc"
+                                   << "Цена за единицу:"
+                                   << "Количество:";
+  }
+
+  void mode_switch() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, mode);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    AppFixture f;
+    f.window.show();
+    f.load(f.write_file("sales.csv", kSmallSales));
+    AppFixture::choose(f.app.combo_param1, "Цена");
+    QVERIFY(!f.app.combo_param2->isVisible());
+    for (const QString& click : clicks) {
+      QTest::mouseClick(click == "sum" ? f.app.radio_sum : f.app.radio_calc, Qt::LeftButton);
+      // Row 8 appears on the first click and stays.
+      QVERIFY(f.app.combo_param2->isVisible());
+      QVERIFY(f.app.lbl_param2->isVisible());
+      QVERIFY(f.app.combo_param2->isEnabled());
+      if (f.app.combo_param2->currentIndex() < 0)
+        AppFixture::choose(f.app.combo_param2, "Количество");
+    }
+    QCOMPARE(f.app.calc_mode, mode);
+    QCOMPARE(f.app.lbl_param1->text(), first);
+    QCOMPARE(f.app.lbl_param2->text(), second);
+    QCOMPARE(f.app.combo_param1->accessibleName(), first);
+    QCOMPARE(f.app.combo_param2->accessibleName(), second);
+    int row = -1, column = -1, row_span = 0, column_span = 0;
+    f.app.columns_grid->getItemPosition(f.app.columns_grid->indexOf(f.app.combo_param2), &row,
+                                        &column, &row_span, &column_span);
+    QCOMPARE(row, 8);
+    QCOMPARE(column, 1);
+    // Choices survive every switch.
+    QCOMPARE(f.app.combo_param1->currentText(), QString("Цена"));
+    QCOMPARE(f.app.combo_param2->currentText(), QString("Количество"));
+  }
+
+  void the_side_panel_takes_at_most_1300_pixels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1200x900") << QSize(1200, 900);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("2800x1000") << QSize(2800, 1000);
+  }
+
+  void the_side_panel_takes_at_most_1300_pixels() {
+    QFETCH(QSize, size);
+    AppFixture f;
+    f.window.resize(size);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const int page = f.app.frame_main->width();
+    const int natural = f.app.settings_column->minimumWidth();
+    QCOMPARE(f.app.dashboard_side->width(), std::min(1300, page - natural));
+    QCOMPARE(f.app.settings_column->width() + f.app.dashboard_side->width(), page);
+  }
+
+  void the_column_scrolls_when_the_window_is_low() {
+    AppFixture f;
+    f.window.resize(1000, 700);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QScrollBar* bar = f.app.settings_column->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(f.app.settings_column->horizontalScrollBar()->maximum(), 0);
+  }
+};
+
+TRELMOR_TEST_CLASS(SettingsTab);
+#include "settings_tab_test.moc"

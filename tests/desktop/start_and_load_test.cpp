@@ -1,0 +1,203 @@
+// The window at start and the loading of a table.
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "tests/desktop/app_fixture.h"
+#include "tests/desktop/test_classes.h"
+
+using namespace trelmor::desktop;
+
+namespace {
+
+QList<QComboBox*> pickers(const TrelmorApp& app) {
+  return {app.combo_cat,  app.combo_cat2,   app.combo_label, app.combo_date,
+          app.combo_cost, app.combo_param1, app.combo_param2};
+}
+
+QStringList items(const QComboBox* picker) {
+  QStringList out;
+  for (int i = 0; i < picker->count(); ++i) out << picker->itemText(i);
+  return out;
+}
+
+}  // namespace
+
+class StartAndLoad : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void start_state() {
+    AppFixture f;
+    QCOMPARE(f.window.windowTitle(), QString("Trelmor v6.91 (Enhanced Analysis)"));
+    QCOMPARE(f.window.size(), QSize(1200, 900));
+    QCOMPARE(f.window.minimumSize(), QSize(1000, 700));
+    QCOMPARE(f.app.notebook->count(), 2);
+    QCOMPARE(f.app.notebook->tabText(0), QString("Настройки и анализ"));
+    QCOMPARE(f.app.notebook->tabText(1), QString("Дашборд 📊"));
+    QCOMPARE(f.app.notebook->currentIndex(), 0);
+    QVERIFY(f.app.btn_load->isEnabled());
+    QVERIFY(!f.app.btn_check->isEnabled());
+    QVERIFY(!f.app.btn_analyze->isEnabled());
+    QVERIFY(!f.app.btn_export->isEnabled());
+    QCOMPARE(f.app.lbl_status->text(), QString("Файл не выбран"));
+    QVERIFY(f.app.lbl_status->styleSheet().contains("grey"));
+    for (QComboBox* picker : pickers(f.app)) {
+      QCOMPARE(picker->count(), 0);
+      QVERIFY(!picker->isEditable());
+    }
+    QCOMPARE(f.app.calc_mode, QString("sum"));
+    QCOMPARE(f.app.lbl_param1->text(), QString("Сумма продаж:"));
+    QVERIFY(f.app.combo_param2->isHidden());
+    QVERIFY(!f.app.combo_param2->isEnabled());
+    QCOMPARE(f.app.chk_vars.size(), size_t{13});
+    for (const auto& [key, check] : f.app.chk_vars) QVERIFY2(check->isChecked(), key.c_str());
+    QCOMPARE(f.app.chk_vars.at("forecast")->text(), QString("Прогноз продаж на 30 дней вперед"));
+    QVERIFY(!f.app.df);
+    QVERIFY(f.app.results_storage.empty());
+    QVERIFY(f.app.txt_log->toPlainText().isEmpty());
+    QCOMPARE(f.app.frame_dashboard->children().size(), 0);
+    QVERIFY(f.app.dashboard_side->findChildren<QWidget*>().isEmpty());
+  }
+
+  void starts_and_runs_without_the_optional_facilities() {
+    AppFixture f(Facilities{false, false});
+    QVERIFY(!f.app.facilities.has_calendar_picker);
+    QVERIFY(!f.app.facilities.has_treemap_layout);
+    f.load(f.write_file("sales.csv", kSmallSales));
+    AppFixture::choose(f.app.combo_param1, "Сумма");
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QVERIFY(f.app.btn_export->isEnabled());
+    QCOMPARE(f.log_lines().last(), QString("Дашборд успешно построен! 📊"));
+  }
+
+  void pickers_are_named_by_their_captions() {
+    AppFixture f;
+    const QList<std::pair<QComboBox*, QString>> expected = {
+        {f.app.combo_cat, "Категория 1 *"},
+        {f.app.combo_cat2, "Категория 2 (Регион/Менеджер)"},
+        {f.app.combo_label, "Продукт *"},
+        {f.app.combo_date, "Дата (опц.)"},
+        {f.app.combo_cost, "Себестоимость (опц.)"},
+        {f.app.combo_param1, "Сумма продаж:"}};
+    for (const auto& [picker, caption] : expected) {
+      QCOMPARE(picker->accessibleName(), caption);
+      bool has_buddy_label = false;
+      for (QLabel* label : f.window.findChildren<QLabel*>())
+        has_buddy_label |= label->buddy() == picker && label->text() == caption;
+      QVERIFY2(has_buddy_label, qPrintable(caption));
+    }
+  }
+
+  void a_load_fills_and_clears_every_picker() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    QCOMPARE(f.dialogs.open_types.at(0).caption, QString("Excel и CSV"));
+    QCOMPARE(f.dialogs.open_types.at(0).patterns, QString("*.xlsx *.xls *.csv"));
+    QVERIFY(f.app.df);
+    QCOMPARE(f.app.df->row_count(), size_t{6});
+    const QStringList columns = {"Дата", "Категория",  "Регион",        "Товар",
+                                 "Цена", "Количество", "Себестоимость", "Сумма"};
+    for (QComboBox* picker : pickers(f.app)) {
+      QCOMPARE(items(picker), columns);
+      QCOMPARE(picker->currentText(), QString());
+    }
+    QCOMPARE(f.app.lbl_status->text(), QString("sales.csv | 6 строк"));
+    QVERIFY(f.app.lbl_status->styleSheet().contains("green"));
+    QVERIFY(f.app.btn_check->isEnabled());
+    QVERIFY(f.app.btn_analyze->isEnabled());
+    QVERIFY(!f.app.btn_export->isEnabled());
+    QVERIFY(f.dialogs.boxes.empty());
+  }
+
+  // Each case: file name, bytes, and the status label or the box expected.
+  void load_cases_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("missing cell") << "gaps.csv" << QByteArray("a,b\n1,\n2,3\n")
+                                  << "gaps.csv | 2 строк"
+                                  << "information|Предупреждение|Есть ошибки данных. "
+                                     "Рекомендуется проверка качества.";
+    QTest::newRow("header only") << "head.csv" << QByteArray("a,b,c\n") << "head.csv | 0 строк"
+                                 << "";
+    QTest::newRow("upper-case XLSX is CSV")
+        << "data.XLSX" << QByteArray("x,y\n1,2\n") << "data.XLSX | 1 строк"
+        << "";
+    QTest::newRow("line with a field too many")
+        << "extra.csv" << QByteArray("x,y\n1,2\n3,4,5\n6,7\n") << "extra.csv | 2 строк"
+        << "";
+    QByteArray thousand = "n\n";
+    for (int i = 0; i < 1234; ++i) thousand += QByteArray::number(i) + "\n";
+    QTest::newRow("comma thousands") << "big.csv" << thousand << "big.csv | 1,234 строк"
+                                     << "";
+  }
+
+  void load_cases() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    AppFixture f;
+    f.load(f.write_file(name, bytes));
+    QCOMPARE(f.app.lbl_status->text(), status);
+    QVERIFY(f.app.btn_analyze->isEnabled());
+    QCOMPARE(f.app.combo_cat->count(), static_cast<int>(f.app.df->column_count()));
+    QStringList shown;
+    for (const ShownBox& b : f.dialogs.boxes) shown << b.kind + "|" + b.title + "|" + b.text;
+    QCOMPARE(shown.join("\n"), box);
+  }
+
+  void cancel_and_unreadable_files_keep_the_loaded_table() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    AppFixture::choose(f.app.combo_cat, "Категория");
+    const QString status = f.app.lbl_status->text();
+
+    f.load(QString());  // cancelled
+    QCOMPARE(f.app.combo_cat->currentText(), QString("Категория"));
+    QCOMPARE(f.app.lbl_status->text(), status);
+
+    f.load(f.write_file("cp1251.csv", QByteArray("\xca\xee\xeb\xee\xed\xea\xe0\n1\n")));
+    f.load(f.folder.filePath("absent.csv"));
+    f.load(f.write_file("broken.xlsx", QByteArray("PK\x03\x04 not a workbook")));
+    QCOMPARE(f.dialogs.boxes.size(), size_t{3});
+    for (const ShownBox& b : f.dialogs.boxes) {
+      QCOMPARE(b.kind, QString("error"));
+      QCOMPARE(b.title, QString("Ошибка"));
+      QVERIFY(!b.text.isEmpty());
+    }
+    QCOMPARE(f.app.df->row_count(), size_t{6});
+    QCOMPARE(f.app.combo_cat->currentText(), QString("Категория"));
+    QCOMPARE(f.app.combo_cat->count(), 8);
+    QCOMPARE(f.app.lbl_status->text(), status);
+    QVERIFY(f.app.lbl_status->styleSheet().contains("green"));
+  }
+
+  void a_second_load_keeps_results_mode_and_options() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    QTest::mouseClick(f.app.radio_calc, Qt::LeftButton);
+    f.app.chk_vars.at("forecast")->setChecked(false);
+    AppFixture::choose(f.app.combo_param1, "Цена");
+    AppFixture::choose(f.app.combo_param2, "Количество");
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    const std::vector<std::string> names = f.app.results_storage.names();
+    QVERIFY(!names.empty());
+
+    f.load(f.write_file("other.csv", "a,b\n1,2\n"));
+    QCOMPARE(f.app.results_storage.names(), names);
+    QVERIFY(f.app.df_filtered.has_value());
+    QVERIFY(f.app.df_filtered->has_column("Продажи"));
+    QCOMPARE(f.app.calc_mode, QString("calc"));
+    QVERIFY(f.app.radio_calc->isChecked());
+    QCOMPARE(f.app.lbl_param1->text(), QString("Цена за единицу:"));
+    QVERIFY(!f.app.chk_vars.at("forecast")->isChecked());
+    QCOMPARE(f.app.combo_param1->currentText(), QString());
+    QCOMPARE(f.app.combo_param2->currentText(), QString());
+    QVERIFY(f.app.btn_export->isEnabled());
+  }
+};
+
+TRELMOR_TEST_CLASS(StartAndLoad);
+#include "start_and_load_test.moc"
