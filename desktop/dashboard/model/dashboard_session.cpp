@@ -27,6 +27,7 @@ DashboardSession::FilterActionResult DashboardSession::apply_filters(
   } else {
     try {
       result.pages = pages(*filtered.stats, &working);
+      result.stats = std::move(filtered.stats);
       for (const std::string& line : result.pages->output_lines)
         result.output_lines.push_back(line);
     } catch (const std::exception& e) {

@@ -32,6 +32,7 @@ class DashboardSession {
   struct FilterActionResult {
     // Steps 1 to 8: the new pages; absent when the guarded steps failed.
     std::optional<DashboardPages> pages;
+    std::optional<StatisticsTables> stats;  // what the pages were drawn from
     // Lines for standard output: the filter failure, the dynamics page's failure.
     std::vector<std::string> output_lines;
     // Step 9, outside the guard.
