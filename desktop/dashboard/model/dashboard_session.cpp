@@ -66,11 +66,15 @@ DashboardSession::ResetResult DashboardSession::reset(FilterSelection& selection
 }
 
 std::vector<ResetEffect> reset_effects(const DashboardRoles& roles) {
-  std::vector<ResetEffect> effects{ResetEffect::ClearPeriodTexts, ResetEffect::SetProductToAll};
+  std::vector<ResetEffect> effects;
+  effects.reserve(7);
+  effects.push_back(ResetEffect::ClearPeriodTexts);
+  effects.push_back(ResetEffect::SetProductToAll);
   if (!roles.cat_col.empty()) effects.push_back(ResetEffect::ClearCategorySelection);
   if (!roles.cat2_col.empty()) effects.push_back(ResetEffect::ClearCategory2Selection);
-  effects.insert(effects.end(), {ResetEffect::RestoreSnapshot, ResetEffect::RegroupStatistics,
-                                 ResetEffect::RebuildPages});
+  effects.push_back(ResetEffect::RestoreSnapshot);
+  effects.push_back(ResetEffect::RegroupStatistics);
+  effects.push_back(ResetEffect::RebuildPages);
   return effects;
 }
 

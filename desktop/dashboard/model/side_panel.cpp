@@ -127,9 +127,15 @@ SidePanelKey side_panel_key(const Table& working, const std::string& date_col) {
   key.rows = working.row_count();
   const Column& dates = working.column(date_col);
   std::optional<size_t> latest;
-  for (size_t i = 0; i < dates.size(); ++i) {
-    if (dates.is_missing(i)) continue;
-    if (!latest || compare_views(view_cell(dates, i), view_cell(dates, *latest)) > 0) latest = i;
+  if (dates.type() == ColumnType::DateTime) {
+    const std::vector<int64_t>& micros = dates.int64_values();
+    for (size_t i = 0; i < dates.size(); ++i)
+      if (!dates.is_missing(i) && (!latest || micros[i] > micros[*latest])) latest = i;
+  } else {
+    for (size_t i = 0; i < dates.size(); ++i) {
+      if (dates.is_missing(i)) continue;
+      if (!latest || compare_views(view_cell(dates, i), view_cell(dates, *latest)) > 0) latest = i;
+    }
   }
   if (latest) key.latest_date = dates.cell(*latest);
   const Column& sales = working.column(kSales);
