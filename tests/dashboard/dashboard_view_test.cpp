@@ -128,6 +128,30 @@ class DashboardViewTest : public QObject {
     QTest::qWait(50);
     QVERIFY(panel.grab().toImage().save(screenshot_path("filtered-side-panel")));
   }
+  void hundred_thousand_products() {
+    constexpr int kProducts = 100'000;
+    std::vector<std::optional<std::string>> products;
+    for (int i = 0; i < kProducts; ++i) products.push_back("P" + std::to_string(1'000'000 + i));
+    Table t;
+    t.set_column("Товар", texts(products));
+    t.set_column("Продажи", numbers(std::vector<double>(kProducts, 1.0)));
+    const DashboardSession session(t, {"", "", "", "Товар"}, {});
+    int actions = 0;
+    view::DashboardView dashboard(session.filter_panel(), {[&] { ++actions; }, {}});
+    dashboard.show();
+    QComboBox* box = dashboard.filter_panel()->product_box();
+    QCOMPARE(box->count(), kProducts + 1);
+    // A choice by the program is no user's choice; the box's activation is.
+    box->setCurrentIndex(54321);
+    QCOMPARE(actions, 0);
+    emit box->activated(54321);
+    QCOMPARE(actions, 1);
+    const FilterSelection s = dashboard.filter_panel()->selection();
+    QCOMPARE(std::get<std::string>(*s.product), std::string("P1054320"));
+    // No period and no lists without their roles.
+    QVERIFY(dashboard.filter_panel()->date_from() == nullptr);
+    QVERIFY(dashboard.filter_panel()->category_list() == nullptr);
+  }
   void filter_panel_wiring() {
     RunDashboard r = run_on_generated_table();
     const DashboardSession session(r.working, r.roles, {false, true});

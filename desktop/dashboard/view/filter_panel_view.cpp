@@ -171,7 +171,12 @@ QWidget* FilterPanelView::product_column() {
   QStringList choices{QString::fromUtf8(kAllProducts.data(), kAllProducts.size())};
   choices << as_strings(model_.products->texts);
   product_box_->setModel(new QStringListModel(choices, product_box_));
-  product_box_->setMinimumWidth(25 * char_width(product_box_));
+  // Sized by 25 characters, not by measuring every entry; the drop-down list lays out rows
+  // of one height, so a hundred thousand products open at once.
+  product_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  product_box_->setMinimumContentsLength(25);
+  if (auto* popup = qobject_cast<QListView*>(product_box_->view()))
+    popup->setUniformItemSizes(true);
   product_box_->setMaxVisibleItems(20);
   // Every choice by the user is a write of the product value, even of the same one.
   connect(product_box_, &QComboBox::activated, this, &FilterPanelView::filter_requested);
