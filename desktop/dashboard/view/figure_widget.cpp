@@ -165,6 +165,8 @@ void add_pie(QChart* chart, const Series& s) {
     pie->setPieEndAngle(-360);
     pie->setPieSize(0.62);
   }
+  double total = 0;
+  for (double v : s.values) total += v;
   for (size_t i = 0; i < s.values.size(); ++i) {
     QPieSlice* wedge = wedges->append(qt(s.labels[i]), s.values[i]);
     const QColor colour(qt(i < s.item_colours.size() ? s.item_colours[i] : s.colour));
@@ -180,7 +182,9 @@ void add_pie(QChart* chart, const Series& s) {
     share->setColor(Qt::transparent);
     share->setBorderColor(Qt::transparent);
     share->setLabelVisible(true);
-    share->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+    // A narrow wedge has room for its share only along its radius.
+    share->setLabelPosition(s.values[i] < 0.08 * total ? QPieSlice::LabelInsideNormal
+                                                       : QPieSlice::LabelInsideHorizontal);
     share->setLabelFont(base_font(8, true));
     share->setLabelColor(Qt::white);
   }
