@@ -14,12 +14,44 @@ using analysis::AnalysisOptions;
 using analysis::CalcMode;
 
 // The options that take a value, in the order the usage text lists them.
-constexpr std::array<std::string_view, 13> kValueOptions = {
-    "--category", "--category2", "--product", "--date", "--cost",   "--mode",        "--sales",
-    "--price",    "--qty",       "--disable", "--json", "--report", "--plain-report"};
+constexpr std::array<std::string_view, 17> kValueOptions = {
+    "--category",      "--category2",      "--product",     "--date",
+    "--cost",          "--mode",           "--sales",       "--price",
+    "--qty",           "--disable",        "--json",        "--report",
+    "--plain-report",  "--dashboard-json", "--filter-from", "--filter-to",
+    "--filter-product"};
+// Options that may be given more than once, each adding a value.
+constexpr std::array<std::string_view, 2> kRepeatableOptions = {"--filter-category",
+                                                                "--filter-category2"};
 
 bool is_value_option(std::string_view arg) {
   return std::find(kValueOptions.begin(), kValueOptions.end(), arg) != kValueOptions.end();
+}
+bool is_repeatable_option(std::string_view arg) {
+  return std::find(kRepeatableOptions.begin(), kRepeatableOptions.end(), arg) !=
+         kRepeatableOptions.end();
+}
+
+// The dashboard filter options; each needs --dashboard-json and the role it filters by.
+void assign_filters(const std::map<std::string, std::string, std::less<>>& values,
+                    CliArguments& a) {
+  DashboardFilterArguments& f = a.filters;
+  if (const auto v = values.find("--filter-from"); v != values.end()) f.from = v->second;
+  if (const auto v = values.find("--filter-to"); v != values.end()) f.to = v->second;
+  if (const auto v = values.find("--filter-product"); v != values.end()) f.product = v->second;
+  if (!f.any()) return;
+  if (!a.dashboard_json_path)
+    throw CliUsageError("the --filter-... options apply only with --dashboard-json");
+  const analysis::ColumnRoles& roles = a.request.roles;
+  const std::pair<bool, const char*> needs[] = {
+      {(!f.from.empty() || !f.to.empty()) && roles.date.empty(),
+       "--filter-from and --filter-to need --date"},
+      {!f.categories.empty() && roles.category.empty(), "--filter-category needs --category"},
+      {!f.categories2.empty() && roles.second_category.empty(),
+       "--filter-category2 needs --category2"},
+      {f.product.has_value() && roles.product.empty(), "--filter-product needs --product"}};
+  for (const auto& [missing, message] : needs)
+    if (missing) throw CliUsageError(message);
 }
 
 // "finance, share, ..."; with a width, broken into lines of at most that many bytes, each
@@ -102,6 +134,11 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") {
       a.help = true;
+    } else if (is_repeatable_option(arg)) {
+      if (i + 1 == args.size()) throw CliUsageError(arg + " needs a value");
+      const std::string& value = args[++i];
+      if (value.empty()) throw CliUsageError(arg + " needs a non-empty value");
+      (arg == "--filter-category" ? a.filters.categories : a.filters.categories2).push_back(value);
     } else if (is_value_option(arg)) {
       if (i + 1 == args.size()) throw CliUsageError(arg + " needs a value");
       const std::string& value = args[++i];
@@ -130,6 +167,9 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
     a.report_path = report->second;
   if (const auto plain = values.find("--plain-report"); plain != values.end())
     a.plain_report_path = plain->second;
+  if (const auto dashboard = values.find("--dashboard-json"); dashboard != values.end())
+    a.dashboard_json_path = dashboard->second;
+  assign_filters(values, a);
   return a;
 }
 
@@ -138,7 +178,9 @@ const std::string& usage_text() {
       "usage: brevandt-cli INPUT [--category C] [--category2 C] [--product C] [--date C]\n"
       "                    [--cost C] [--mode sum|calc] [--sales C] [--price C] [--qty C]\n"
       "                    [--disable KEY,KEY...] [--json OUT.json] [--report OUT.xlsx]\n"
-      "                    [--plain-report OUT.xlsx]\n"
+      "                    [--plain-report OUT.xlsx] [--dashboard-json OUT.json]\n"
+      "                    [--filter-from DATE] [--filter-to DATE] [--filter-category V]...\n"
+      "                    [--filter-category2 V]... [--filter-product V]\n"
       "\n"
       "Loads INPUT as the desktop program does (.xlsx/.xls: first worksheet, anything else:\n"
       "UTF-8 CSV), runs the analysis with the given column roles and prints its log lines.\n"
@@ -157,14 +199,24 @@ const std::string& usage_text() {
       "                     and one formatted sheet per result table\n"
       "  --plain-report OUT.xlsx\n"
       "                     writes the plain workbook report, as when styling is unavailable\n"
+      "  --dashboard-json OUT.json\n"
+      "                     writes the dashboard's chart pages and summary side panel as JSON\n"
+      "  --filter-from DATE, --filter-to DATE\n"
+      "                     one filter action before the dashboard is written: the period\n"
+      "                     (YYYY-MM-DD, optionally with a time; a bare end date is midnight)\n"
+      "  --filter-category V, --filter-category2 V\n"
+      "                     selected values of the category lists (repeatable: any of them)\n"
+      "  --filter-product V the product (\"Все\": every product)\n"
       "  -h, --help         this text\n"
       "\n"
-      "Each option at most once, in any order. Exit status:\n"
+      "Each option at most once (the category filters any number of times), in any order.\n"
+      "Exit status:\n"
       "  0  the analysis ran to its end\n"
       "  1  INPUT cannot be read, or an output file cannot be written (an existing one\n"
       "     is then left as it was)\n"
       "  2  bad arguments, a named column that INPUT does not have, or a run refused\n"
-      "     (no sales column in sum mode, no price or quantity column in calc mode)\n"
+      "     (no sales column in sum mode, no price or quantity column in calc mode), or a\n"
+      "     filter value that the dashboard's list does not offer (no dashboard JSON then)\n"
       "  3  the analysis stopped on a failure (\"Ошибка анализа: ...\" on stderr); the log\n"
       "     and the tables stored before it are still printed and written\n";
   return text;

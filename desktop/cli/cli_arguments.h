@@ -22,6 +22,20 @@ struct NamedColumn {
   std::string column;
 };
 
+// One filter action of the dashboard, applied after the run before the models are written.
+struct DashboardFilterArguments {
+  std::string from;
+  std::string to;
+  std::vector<std::string> categories;   // --filter-category, repeatable
+  std::vector<std::string> categories2;  // --filter-category2, repeatable
+  std::optional<std::string> product;
+
+  bool any() const {
+    return !from.empty() || !to.empty() || !categories.empty() || !categories2.empty() ||
+           product.has_value();
+  }
+};
+
 struct CliArguments {
   bool help = false;
   std::string input;
@@ -29,12 +43,16 @@ struct CliArguments {
   std::optional<std::string> json_path;
   std::optional<std::string> report_path;        // the styled workbook
   std::optional<std::string> plain_report_path;  // the plain workbook
+  std::optional<std::string> dashboard_json_path;
+  DashboardFilterArguments filters;
   // The column roles given, in the order of the usage text.
   std::vector<NamedColumn> named_columns;
 };
 
 // Reads the arguments after the program name. Throws CliUsageError for an unknown or
-// repeated option, a missing or empty value, a second INPUT or none, an unknown --mode or
+// repeated option (only --filter-category and --filter-category2 repeat), a filter option
+// without --dashboard-json or without its column role, a missing or empty value, a second INPUT or
+// none, an unknown --mode or
 // --disable key, and a measure option of the other mode. With -h/--help the rest may be
 // incomplete.
 CliArguments parse_cli_arguments(const std::vector<std::string>& args);

@@ -21,7 +21,8 @@ std::optional<std::string> output_path_conflict(const CliArguments& a) {
   const std::pair<const char*, const std::optional<std::string>*> given[] = {
       {"--json", &a.json_path},
       {"--report", &a.report_path},
-      {"--plain-report", &a.plain_report_path}};
+      {"--plain-report", &a.plain_report_path},
+      {"--dashboard-json", &a.dashboard_json_path}};
   for (const auto& [option, path] : given)
     if (*path) outputs.push_back({option, **path, file_identity(**path)});
 

@@ -9,6 +9,7 @@
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/cli_arguments.h"
+#include "desktop/cli/dashboard_output.h"
 #include "desktop/cli/output_paths.h"
 #include "desktop/cli/result_json.h"
 #include "desktop/report/plain_report.h"
@@ -89,8 +90,15 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
     }
   }
   if (!outcome.failure.empty()) err << "Ошибка анализа: " << outcome.failure << "\n";
+  // The window builds its dashboard only at the end of a run that reached it.
+  int dashboard_status = kExitSuccess;
+  if (a.dashboard_json_path && outcome.completed)
+    dashboard_status = write_dashboard_json(a, outcome, table, err);
+  else if (a.dashboard_json_path)
+    err << kProgram << "the dashboard was not built: the analysis stopped before its end\n";
   if (!written) return kExitReadFailure;
-  return outcome.failure.empty() ? kExitSuccess : kExitRunFailure;
+  if (!outcome.failure.empty()) return kExitRunFailure;
+  return dashboard_status;
 }
 
 }  // namespace

@@ -122,6 +122,11 @@ TEST_P(GoldenCase, MatchesExpected) {
   std::vector<std::string> args{input_of(dir).string()};
   for (std::string& arg : read_args(dir / "args")) args.push_back(std::move(arg));
   args.insert(args.end(), {"--json", produced.string()});
+  // A case with expected_dashboard.json also writes the dashboard's models.
+  const fs::path expected_dashboard = dir / "expected_dashboard.json";
+  const fs::path produced_dashboard = scratch.path() / "dashboard.json";
+  if (fs::exists(expected_dashboard))
+    args.insert(args.end(), {"--dashboard-json", produced_dashboard.string()});
 
   std::ostringstream out, err;
   const int exit_code = cli::run_cli(args, out, err);
@@ -135,6 +140,20 @@ TEST_P(GoldenCase, MatchesExpected) {
                 ::testing::HasSubstr(without_final_newline(read_text(dir / "expected_stderr"))));
   } else {
     EXPECT_EQ(err.str(), "") << "a case without expected_stderr expects nothing on stderr";
+  }
+
+  if (fs::exists(expected_dashboard)) {
+    if (!fs::exists(produced_dashboard)) {
+      ADD_FAILURE() << "no dashboard JSON was written, but the case expects one";
+    } else if (update_requested()) {
+      fs::copy_file(produced_dashboard, expected_dashboard, fs::copy_options::overwrite_existing);
+      std::cout << "updated " << expected_dashboard << "\n";
+    } else {
+      const std::string text = read_text(produced_dashboard);
+      if (const auto difference =
+              first_json_difference(json::parse(read_text(expected_dashboard)), json::parse(text)))
+        ADD_FAILURE() << "dashboard: " << *difference << "\nproduced dashboard JSON:\n" << text;
+    }
   }
 
   const fs::path expected_path = dir / "expected.json";

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/table/table.h"
+#include "desktop/dashboard/model/dashboard_inputs.h"
+
+namespace trelmor::dashboard {
+
+// The values a filter list or the product box offers: the distinct non-missing values of a
+// snapshot column in ascending order (numbers by value, texts by character code, so Zeta,
+// alpha, Банан), each with the text it shows.
+struct FilterEntries {
+  std::vector<Cell> values;
+  std::vector<std::string> texts;
+
+  size_t size() const { return values.size(); }
+  // The entry that reads `text`, if any.
+  std::optional<Cell> value_of(std::string_view text) const;
+};
+
+// Built with one hash grouping of the column.
+FilterEntries filter_entries(const Table& snapshot, const std::string& column);
+
+inline constexpr std::string_view kAllProducts = "Все";
+
+// What the filter panel shows, fixed at the dashboard build.
+struct FilterPanelModel {
+  bool period = false;  // the period entries (date role set)
+  bool calendar_pickers = false;
+  std::optional<FilterEntries> categories;   // first category list; absent without the role
+  std::optional<FilterEntries> categories2;  // second category list
+  std::optional<FilterEntries> products;     // product box; "Все" comes before these
+  std::string category_label;                // "{column}:"
+  std::string category2_label;
+};
+
+FilterPanelModel filter_panel_model(const Table& snapshot, const DashboardRoles& roles,
+                                    const Facilities& facilities);
+
+// The filter values as the panel holds them at the moment of a filter action.
+struct FilterSelection {
+  std::string date_from;
+  std::string date_to;
+  std::vector<Cell> categories;   // selected first-category values ("or")
+  std::vector<Cell> categories2;  // selected second-category values ("or")
+  std::optional<Cell> product;    // absent: "Все"
+};
+
+// The product choice for a product box text: absent for "" and "Все", else the entry that
+// reads so (a text cell when none does).
+std::optional<Cell> product_choice(const FilterEntries& products, std::string_view text);
+
+// A period text as a moment: a date alone is midnight at its start. Blanks around it are
+// ignored; nullopt for an empty or unreadable text (the bound is then skipped).
+std::optional<DateTime> read_period_bound(std::string_view text);
+
+// The statistics regrouped from a working table: per role one row per value (ascending,
+// missing left out) with the role column, "Суммарные_Продажи", "Средние_Продажи" and
+// "Количество_транзакций"; an empty Table for a role not set. Total of "Продажи" (0 without
+// the column) and whether there is a "Прибыль" column.
+StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& roles);
+
+// The working table and statistics a filter action leaves. On a failure `stats` is absent,
+// `failure_line` holds "Ошибка при фильтрации: {error}" and `working` what the steps had made
+// of the snapshot's copy so far.
+struct FilteredWorkingTable {
+  Table working;
+  std::optional<StatisticsTables> stats;
+  std::optional<std::string> failure_line;
+};
+
+// Steps 1 to 7 of the filter action: a copy of the snapshot, its date column converted to
+// date-times (when a date role is set), narrowed by every filter ("and" across controls,
+// "or" within a list), and regrouped.
+FilteredWorkingTable filter_working_table(const Table& snapshot, const DashboardRoles& roles,
+                                          const FilterSelection& selection);
+
+// Rows whose value is one of `values` (as cells_equal sees them), as a keep mask; one pass.
+std::vector<uint8_t> rows_matching_any(const Column& column, const std::vector<Cell>& values);
+
+}  // namespace trelmor::dashboard

@@ -1,0 +1,81 @@
+#include "desktop/dashboard/model/dashboard_session.h"
+
+#include <utility>
+
+#include "desktop/dashboard/model/chart_pages.h"
+
+namespace trelmor::dashboard {
+
+DashboardSession::DashboardSession(const Table& working, DashboardRoles roles,
+                                   Facilities facilities)
+    : roles_(std::move(roles)),
+      facilities_(facilities),
+      snapshot_(working),
+      panel_(filter_panel_model(snapshot_, roles_, facilities_)) {}
+
+DashboardPages DashboardSession::pages(const StatisticsTables& stats, const Table* working) const {
+  return build_chart_pages(stats, roles_, working, facilities_);
+}
+
+DashboardSession::FilterActionResult DashboardSession::apply_filters(
+    const FilterSelection& selection, Table& working, std::optional<SidePanelKey>& side_key) const {
+  FilterActionResult result;
+  FilteredWorkingTable filtered = filter_working_table(snapshot_, roles_, selection);
+  working = std::move(filtered.working);
+  if (filtered.failure_line) {
+    result.output_lines.push_back(*filtered.failure_line);
+  } else {
+    try {
+      result.pages = pages(*filtered.stats, &working);
+      result.stats = std::move(filtered.stats);
+      for (const std::string& line : result.pages->output_lines)
+        result.output_lines.push_back(line);
+    } catch (const std::exception& e) {
+      result.pages.reset();
+      result.output_lines.push_back(std::string("Ошибка при фильтрации: ") + e.what());
+    }
+  }
+  result.side_panel = refresh_side_panel(&working, roles_, side_key);
+  return result;
+}
+
+DashboardSession::ResetResult DashboardSession::reset(FilterSelection& selection, Table& working,
+                                                      std::optional<SidePanelKey>& side_key) const {
+  ResetResult result;
+  for (ResetEffect effect : reset_effects(roles_)) {
+    switch (effect) {
+      case ResetEffect::ClearPeriodTexts:
+        selection.date_from.clear();
+        selection.date_to.clear();
+        break;
+      case ResetEffect::SetProductToAll:
+        selection.product.reset();
+        if (!roles_.lbl_col.empty())
+          result.product_write = apply_filters(selection, working, side_key);
+        break;
+      case ResetEffect::ClearCategorySelection: selection.categories.clear(); break;
+      case ResetEffect::ClearCategory2Selection: selection.categories2.clear(); break;
+      case ResetEffect::RestoreSnapshot: working = snapshot_; break;
+      case ResetEffect::RegroupStatistics: break;  // together with the rebuild below
+      case ResetEffect::RebuildPages:
+        result.pages = pages(regroup_statistics(working, roles_), &working);
+        break;
+    }
+  }
+  return result;
+}
+
+std::vector<ResetEffect> reset_effects(const DashboardRoles& roles) {
+  std::vector<ResetEffect> effects;
+  effects.reserve(7);
+  effects.push_back(ResetEffect::ClearPeriodTexts);
+  effects.push_back(ResetEffect::SetProductToAll);
+  if (!roles.cat_col.empty()) effects.push_back(ResetEffect::ClearCategorySelection);
+  if (!roles.cat2_col.empty()) effects.push_back(ResetEffect::ClearCategory2Selection);
+  effects.push_back(ResetEffect::RestoreSnapshot);
+  effects.push_back(ResetEffect::RegroupStatistics);
+  effects.push_back(ResetEffect::RebuildPages);
+  return effects;
+}
+
+}  // namespace trelmor::dashboard

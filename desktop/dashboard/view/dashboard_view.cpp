@@ -1,0 +1,51 @@
+#include "desktop/dashboard/view/dashboard_view.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "desktop/dashboard/view/figure_widget.h"
+#include "desktop/dashboard/view/filter_panel_view.h"
+
+namespace trelmor::dashboard::view {
+
+DashboardView::DashboardView(const FilterPanelModel& filters, DashboardCallbacks callbacks,
+                             QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  filter_panel_ = new FilterPanelView(filters, this);
+  auto* filter_margin = new QVBoxLayout;
+  filter_margin->setContentsMargins(10, 5, 10, 5);
+  filter_margin->addWidget(filter_panel_);
+  layout->addLayout(filter_margin);
+  notebook_ = new QTabWidget(this);
+  auto* notebook_margin = new QVBoxLayout;
+  notebook_margin->setContentsMargins(10, 10, 10, 10);
+  notebook_margin->addWidget(notebook_);
+  layout->addLayout(notebook_margin, 1);
+  connect(filter_panel_, &FilterPanelView::filter_requested, this, [this] {
+    if (callbacks_.filter_action) callbacks_.filter_action();
+  });
+  connect(filter_panel_, &FilterPanelView::reset_requested, this, [this] {
+    if (callbacks_.reset) callbacks_.reset();
+  });
+}
+
+void DashboardView::show_pages(const DashboardPages& pages) {
+  while (notebook_->count() > 0) {
+    QWidget* page = notebook_->widget(0);
+    notebook_->removeTab(0);
+    page->deleteLater();
+  }
+  for (const ChartPage& page : pages.pages) {
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new FigureWidget(page.figure, frame));
+    notebook_->addTab(frame, QString::fromStdString(page.caption));
+  }
+  notebook_->setCurrentIndex(0);
+}
+
+}  // namespace trelmor::dashboard::view

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "desktop/dashboard/model/chart_model.h"
+
+class QChart;
+
+namespace trelmor::dashboard::view {
+
+// One chart model drawn: plot areas side by side, each a Qt chart, a treemap or a centred
+// text. Its size hint is the figure's size at the screen's logical resolution; it grows with
+// its page.
+class FigureWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FigureWidget(const Figure& figure, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ private:
+  Figure figure_;
+};
+
+// The Qt chart of one plot area with pies, bars or lines (not treemaps or texts).
+QChart* build_chart(const PlotArea& area);
+
+}  // namespace trelmor::dashboard::view
