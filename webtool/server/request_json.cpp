@@ -32,6 +32,8 @@ class Parser {
       : text_(text), kept_input_(kept_input) {}
 
   RequestJsonInPlace document() {
+    // A byte order mark before the value is allowed, as nlohmann allows it.
+    if (std::string_view(text_.data(), text_.size()).starts_with("\xEF\xBB\xBF")) pos_ = 3;
     Json value = parse_value(0);
     skip_blanks();
     if (pos_ != text_.size()) fail("text after the value");
@@ -44,8 +46,8 @@ class Parser {
   }
 
   void skip_blanks() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r'))
       ++pos_;
   }
 
@@ -122,7 +124,8 @@ class Parser {
 
   Json parse_number() {
     const size_t start = pos_;
-    while (pos_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos)
+    while (pos_ < text_.size() &&
+           std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos)
       ++pos_;
     if (pos_ == start) fail("unexpected character");
     try {
@@ -139,10 +142,14 @@ class Parser {
     for (int i = 0; i < 4; ++i) {
       const char c = text_[pos_++];
       value <<= 4;
-      if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
-      else fail("bad \\u escape");
+      if (c >= '0' && c <= '9')
+        value |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        value |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        value |= static_cast<unsigned>(c - 'A' + 10);
+      else
+        fail("bad \\u escape");
     }
     return value;
   }
