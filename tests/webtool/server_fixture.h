@@ -16,7 +16,8 @@ namespace trelmor::web::testing_support {
 class RunningServer {
  public:
   explicit RunningServer(size_t max_request_bytes = ServerOptions().max_request_bytes)
-      : server_(options(max_request_bytes)) {
+      : RunningServer(limited_to(max_request_bytes)) {}
+  explicit RunningServer(ServerOptions options) : server_(logging_to_this(std::move(options))) {
     port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.listen(); });
     server_.wait_until_listening();
@@ -40,14 +41,18 @@ class RunningServer {
   // POST /api/binding/{name} with {"inputs": inputs}.
   httplib::Result call(const std::string& name, const Json& inputs) const {
     httplib::Client c = client();
-    return c.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(), "application/json");
+    return c.Post(("/api/binding/" + name).c_str(), Json{{"inputs", inputs}}.dump(),
+                  "application/json");
   }
 
  private:
-  ServerOptions options(size_t max_request_bytes) {
+  static ServerOptions limited_to(size_t max_request_bytes) {
     ServerOptions o;
-    o.log = &log_;
     o.max_request_bytes = max_request_bytes;
+    return o;
+  }
+  ServerOptions logging_to_this(ServerOptions o) {
+    o.log = &log_;
     return o;
   }
 
