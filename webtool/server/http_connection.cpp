@@ -34,6 +34,7 @@ constexpr std::chrono::seconds kAnswerTime{60};
 // closing the connection does not reset it before the client has read the refusal.
 constexpr std::chrono::seconds kLinger{2};
 constexpr size_t kBodyPiece = size_t{1} << 20;
+constexpr size_t kLargestRead = size_t{64} << 10;
 constexpr std::string_view kBindingPrefix = "/api/binding/";
 
 using Parser = http::request_parser<http::buffer_body>;
@@ -95,6 +96,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return refuse(413, "the request body is too large");
     parser_->body_limit(limit);
     binding_ = find_binding(name);
+    // Room for the largest piece the parser reads at once; the head's buffer would make it read
+    // a body of hundreds of megabytes a few kilobytes at a time.
+    buffer_.reserve(kLargestRead);
     body_.emplace(limit);
     try {
       if (parser_->content_length())
