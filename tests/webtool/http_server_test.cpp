@@ -133,8 +133,8 @@ TEST(HttpServer, BindingAnswersCarryOutputsOrNoUpdate) {
   EXPECT_TRUE(server.log().starts_with("Ошибка загрузки файла: "));
 }
 
-// The upload's data URL arrives whole however the body travels: with its length announced,
-// in chunks, or compressed (its length then grows past the announced one), escapes included.
+// The upload's data URL arrives whole however the body travels: with its length announced or
+// in chunks, escapes included. (Compressed bodies are refused: http_hardening_test.cpp.)
 TEST(HttpServer, UploadsArriveInEveryTransferForm) {
   RunningServer server;
   std::string csv = "R,V\n";
@@ -153,11 +153,10 @@ TEST(HttpServer, UploadsArriveInEveryTransferForm) {
     sink.done();
     return true;
   };
-  for (const std::string form : {"length", "chunked", "compressed"}) {
+  for (const std::string form : {"length", "chunked"}) {
     SCOPED_TRACE(form);
     server.table().replace(std::make_shared<const Table>());
     httplib::Client client = server.client();
-    client.set_compress(form == "compressed");
     const auto res = form == "chunked"
                          ? client.Post("/api/binding/update_columns", chunked, "application/json")
                          : client.Post("/api/binding/update_columns", body, "application/json");
@@ -169,7 +168,7 @@ TEST(HttpServer, UploadsArriveInEveryTransferForm) {
 }
 
 // A body past the server's limit is refused with 413 before it is parsed, whether its length is
-// announced, it comes in chunks, or it only grows past the limit once decompressed.
+// announced or it comes in chunks; a compressed one is refused (415) before it could grow.
 TEST(HttpServer, BodiesPastTheLimitAreRefused) {
   RunningServer server(1000);
   const std::string fits = R"({"inputs": [true)" + std::string(1000 - 18, ' ') + "]}";
@@ -197,45 +196,45 @@ TEST(HttpServer, BodiesPastTheLimitAreRefused) {
   res = compressed.Post("/api/binding/toggle_theme",
                         R"({"inputs": [true)" + std::string(5000, ' ') + "]}", "application/json");
   ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 413);
+  EXPECT_EQ(res->status, 415);
 }
 
-// Refused requests have their bodies read as the library reads any body: a long form body and
-// a multipart body of too many parts fail that reading, with its status and no error text.
-TEST(HttpServer, RefusedBodiesAreReadAsTheLibraryReadsThem) {
+// A refusal depends on the head alone, whatever the body's kind and size: multipart and form
+// bodies of any number of parts or bytes get the refusal of their content type, with its text.
+TEST(HttpServer, RefusalsDependOnTheHeadAlone) {
   RunningServer server;
   httplib::MultipartFormDataItems parts;
   for (int i = 0; i < CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT; ++i)
     parts.push_back({"part" + std::to_string(i), "v", "", ""});
   httplib::Client client = server.client();
-  auto res = client.Post("/api/binding/update_columns", parts);
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 415);
-  parts.push_back({"one_more", "v", "", ""});
-  res = client.Post("/api/binding/update_columns", parts);
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 400);
-  EXPECT_EQ(res->body, "");
+  for (int extra = 0; extra < 2; ++extra) {
+    if (extra > 0) parts.push_back({"one_more", "v", "", ""});
+    const auto res = client.Post("/api/binding/update_columns", parts);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 415);
+    EXPECT_EQ(Json::parse(res->body)["error"], "the body must be application/json");
+  }
 
   const std::string form =
       "a=" + std::string(CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH - 2, 'b');
   for (const auto& [path, body, origin, status] : {
            std::tuple<std::string, std::string, std::string, int>{"/api/binding/update_columns",
                                                                   form, "", 415},
-           {"/api/binding/update_columns", form + "b", "", 413},
-           {"/api/binding/update_columns", form + "b", "http://evil.example", 413},
-           {"/api/binding/nothing", form + "b", "", 413},
+           {"/api/binding/update_columns", form + "b", "", 415},
+           {"/api/binding/update_columns", form + "b", "http://evil.example", 403},
+           {"/api/binding/nothing", form + "b", "", 415},
        }) {
     httplib::Headers headers;
     if (!origin.empty()) headers.emplace("Origin", origin);
-    res = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+    const auto res = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, status) << path << " " << body.size();
+    EXPECT_TRUE(Json::parse(res->body).contains("error"));
   }
 }
 
-// A refused request's body is read to its end, so the next request on the same connection
-// is understood.
+// A refusal closes its connection (nothing after a refused head is read as a request); the
+// client's next request, on a new connection, is understood.
 TEST(HttpServer, ConnectionsStayUsableAfterRefusals) {
   RunningServer server;
   httplib::Client client = server.client();

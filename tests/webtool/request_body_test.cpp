@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace trelmor::web {
@@ -43,6 +44,25 @@ TEST(RequestBody, RefusesPiecesPastTheLimit) {
   EXPECT_TRUE(body.append("ghij", 4));
   EXPECT_FALSE(body.append("k", 1));
   EXPECT_EQ(text_of(body), "abcdefghij");
+}
+
+// Room handed out for a reader keeps what arrived before it, grows past the heap like
+// append(), and never reaches past the limit.
+TEST(RequestBody, SpareRoomFillsUpToTheLimit) {
+  const size_t limit = (size_t{3} << 20) + 5;
+  RequestBody body(limit);
+  std::string expected;
+  for (int piece = 0; expected.size() < limit; ++piece) {
+    const std::span<char> room = body.spare(size_t{1} << 20);
+    ASSERT_FALSE(room.empty());
+    ASSERT_LE(expected.size() + room.size(), limit);
+    const size_t used = std::min(room.size(), size_t{700001});
+    std::fill_n(room.data(), used, static_cast<char>('a' + piece % 26));
+    body.commit(used);
+    expected.append(used, static_cast<char>('a' + piece % 26));
+  }
+  EXPECT_TRUE(body.spare(1).empty());
+  EXPECT_EQ(text_of(body), expected);
 }
 
 }  // namespace

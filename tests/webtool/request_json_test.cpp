@@ -31,6 +31,7 @@ TEST(RequestJson, ParsesLikeTheReferenceParser) {
       R"(  [ 1 , 2 ]  )",
       R"("data:text/csv;base64,QUJD")",
       R"({"a": 1, "a": 2, "b": {"a": [3]}})",
+      "\xEF\xBB\xBF [\"\xEF\xBB\xBF\"]",
   };
   for (const char* text : documents) EXPECT_EQ(parse_request_json(text), Json::parse(text)) << text;
 }

@@ -16,7 +16,8 @@ namespace trelmor::web::testing_support {
 class RunningServer {
  public:
   explicit RunningServer(size_t max_request_bytes = ServerOptions().max_request_bytes)
-      : server_(options(max_request_bytes)) {
+      : RunningServer(limited_to(max_request_bytes)) {}
+  explicit RunningServer(ServerOptions options) : server_(logging_to_this(std::move(options))) {
     port_ = server_.bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.listen(); });
     server_.wait_until_listening();
@@ -45,10 +46,13 @@ class RunningServer {
   }
 
  private:
-  ServerOptions options(size_t max_request_bytes) {
+  static ServerOptions limited_to(size_t max_request_bytes) {
     ServerOptions o;
-    o.log = &log_;
     o.max_request_bytes = max_request_bytes;
+    return o;
+  }
+  ServerOptions logging_to_this(ServerOptions o) {
+    o.log = &log_;
     return o;
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <iostream>
@@ -19,10 +20,18 @@ struct ServerOptions {
   // The largest request body, counted after any decompression (a larger one gets 413).
   // Uploads of hundreds of megabytes travel as base64 in one request.
   size_t max_request_bytes = size_t{1} << 30;
+  // The whole request head (request line and header fields) must arrive within this time,
+  // however slowly it trickles in; an idle kept-alive connection also closes after it.
+  std::chrono::milliseconds request_head_deadline{10000};
+  // Heads with more fields, or more bytes in all, get 431.
+  size_t max_header_fields = 100;
+  size_t max_header_bytes = size_t{64} << 10;
 };
 
 // The page server: the embedded page files by exact path, and the bindings at
 // POST /api/binding/{name}. Requests whose Host is not this server are refused with 403.
+// Every refusal closes its connection, so nothing sent after a refused head is ever read as a
+// request; compressed request bodies are refused with 415.
 class WebServer {
  public:
   explicit WebServer(ServerOptions options = {});

@@ -53,49 +53,18 @@ void RequestBody::grow_to(size_t bytes) {
   capacity_ = bytes;
 }
 
+std::span<char> RequestBody::spare(size_t bytes) {
+  bytes = std::min(bytes, limit_ - size_);
+  if (capacity_ - size_ < bytes) grow_to(std::min(limit_, std::max(size_ + bytes, capacity_ * 2)));
+  return {data_ + size_, std::min(capacity_, limit_) - size_};
+}
+
 bool RequestBody::append(const char* data, size_t size) {
   if (size == 0) return true;  // nothing to copy, and maybe no memory yet
   if (size > limit_ - size_) return false;
   if (size_ + size > capacity_) grow_to(std::min(limit_, std::max(size_ + size, capacity_ * 2)));
   std::memcpy(data_ + size_, data, size);
   size_ += size;
-  return true;
-}
-
-BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader,
-                         RequestBody& body) {
-  // A compressed or chunked body may grow past its announced length; append() then grows.
-  body.reserve(req.get_header_value<uint64_t>("Content-Length"));
-  bool too_large = false;
-  const bool read = reader([&](const char* data, size_t size) {
-    too_large = !body.append(data, size);
-    return !too_large;
-  });
-  if (too_large) return BodyReading::TooLarge;
-  return read ? BodyReading::Complete : BodyReading::Failed;
-}
-
-bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader,
-                  httplib::Response& res) {
-  if (req.is_multipart_form_data()) {
-    size_t parts = 0;
-    return reader(
-        [&parts](const httplib::MultipartFormData&) {
-          return parts++ != CPPHTTPLIB_MULTIPART_FORM_DATA_FILE_MAX_COUNT;
-        },
-        [](const char*, size_t) { return true; });
-  }
-  size_t size = 0;
-  if (!reader([&size](const char*, size_t piece) {
-        size += piece;
-        return true;
-      }))
-    return false;
-  if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded") &&
-      size > CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH) {
-    res.status = 413;
-    return false;
-  }
   return true;
 }
 

@@ -4,8 +4,6 @@
 #include <span>
 #include <vector>
 
-#include <httplib.h>
-
 namespace trelmor::web {
 
 // The body of one request, received piece by piece. It is sized from the announced length up
@@ -26,6 +24,11 @@ class RequestBody {
   void reserve(size_t bytes);
   // Adds a piece; false, keeping nothing of it, when the body would pass the limit.
   bool append(const char* data, size_t size);
+  // Room after the bytes held, at least `bytes` of it where the limit allows (growing as
+  // append() grows), for a reader to fill and then commit().
+  std::span<char> spare(size_t bytes);
+  // Adds the first `bytes` of the room spare() gave, already written there.
+  void commit(size_t bytes) { size_ += bytes; }
 
   std::span<char> bytes() { return {data_, size_}; }
 
@@ -39,19 +42,5 @@ class RequestBody {
   size_t capacity_ = 0;
   size_t limit_;
 };
-
-enum class BodyReading { Complete, Failed, TooLarge };
-
-// Reads the body of `req` through the library's `reader`. Failed: the library found it
-// malformed or cut off, and has set the response status.
-BodyReading receive_body(const httplib::Request& req, const httplib::ContentReader& reader,
-                         RequestBody& body);
-
-// Reads the body of a request that is refused whatever it holds, keeping none of it, with the
-// same outcome as the library's reading of a body for a plain handler: false when that reading
-// fails (a malformed or cut-off body, more than the library's number of multipart parts, a form
-// body longer than its form limit), with the response status set as the library sets it.
-bool discard_body(const httplib::Request& req, const httplib::ContentReader& reader,
-                  httplib::Response& res);
 
 }  // namespace trelmor::web

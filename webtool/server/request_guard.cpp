@@ -12,6 +12,8 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+}  // namespace
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -23,8 +25,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
 bool host_allowed(std::string_view host, int port) {
   const size_t colon = host.rfind(':');
   if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(port))
@@ -35,6 +35,13 @@ bool host_allowed(std::string_view host, int port) {
 
 bool origin_allowed(std::string_view origin, std::string_view host) {
   return origin.starts_with("http://") && equals_ignoring_ascii_case(origin.substr(7), host);
+}
+
+bool is_compressed_body(std::string_view content_encoding, std::string_view transfer_encoding) {
+  const std::string_view coding = trim(content_encoding);
+  const std::string_view transfer = trim(transfer_encoding);
+  return !(coding.empty() || equals_ignoring_ascii_case(coding, "identity")) ||
+         !(transfer.empty() || equals_ignoring_ascii_case(transfer, "chunked"));
 }
 
 bool is_json_content_type(std::string_view content_type) {

@@ -17,4 +17,11 @@ bool origin_allowed(std::string_view origin, std::string_view host);
 // would let a foreign page post without a preflight request.
 bool is_json_content_type(std::string_view content_type);
 
+// The body comes compressed: a Content-Encoding other than identity, or a transfer coding
+// other than plain chunking. The page never compresses what it sends, and inflating a small
+// body into a huge one is an attack.
+bool is_compressed_body(std::string_view content_encoding, std::string_view transfer_encoding);
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace trelmor::web

@@ -32,6 +32,8 @@ class Parser {
       : text_(text), kept_input_(kept_input) {}
 
   RequestJsonInPlace document() {
+    // A byte order mark before the value is allowed, as nlohmann allows it.
+    if (std::string_view(text_.data(), text_.size()).starts_with("\xEF\xBB\xBF")) pos_ = 3;
     Json value = parse_value(0);
     skip_blanks();
     if (pos_ != text_.size()) fail("text after the value");
