@@ -12,7 +12,7 @@
 
 #include <httplib.h>
 
-#include "webtool/page/embedded_assets.h"
+#include "webtool/page/asset_response.h"
 #include "webtool/server/binding_table.h"
 #include "webtool/server/request_body.h"
 #include "webtool/server/request_guard.h"
@@ -38,10 +38,11 @@ void send_error(httplib::Response& res, int status, const std::string& message) 
   send_uncompressed(res, Json{{"error", message}}.dump(), "application/json");
 }
 
-void send_asset(const EmbeddedAsset& asset, httplib::Response& res) {
-  res.set_header("Cache-Control", asset.long_cache ? "public, max-age=31536000, immutable" : "no-cache");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  const std::string_view bytes = asset.bytes;
+void send_asset(const AssetResponse& asset, httplib::Response& res) {
+  res.status = asset.status;
+  for (const auto& [name, value] : asset.headers) res.set_header(name, value);
+  if (asset.status == 304) return;
+  const std::string_view bytes = asset.body;
   res.set_content_provider(bytes.size(), std::string(asset.content_type),
                            [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
                              sink.write(bytes.data() + offset, std::min(length, bytes.size() - offset));
@@ -131,9 +132,9 @@ struct WebServer::Impl {
       return httplib::Server::HandlerResponse::Handled;
     });
     server.Get(".*", [](const httplib::Request& req, httplib::Response& res) {
-      const EmbeddedAsset* asset = find_embedded_asset(req.path);
-      if (asset == nullptr) return send_error(res, 404, "not found");
-      send_asset(*asset, res);
+      send_asset(asset_response(req.path, {req.get_header_value("Accept-Encoding"),
+                                           req.get_header_value("If-None-Match")}),
+                 res);
     });
     server.Post("/api/binding/([^/]*)",
                 [this](const httplib::Request& req, httplib::Response& res,
