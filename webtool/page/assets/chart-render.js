@@ -11,20 +11,20 @@
 
   // Counts the nodes whose total is zero or negative, and tells whether the renderer can
   // lay the tree out: every parent at least the sum of its children, and something to draw.
-  function inspectHierarchy(trace) {
+  // The values are those that are drawn (drawnValues).
+  function inspectHierarchy(trace, values) {
     const ids = trace.ids || [];
     const parents = trace.parents || [];
-    const values = trace.values || [];
     const valueOf = new Map();
     const childSum = new Map();
     let nonPositive = 0;
     let positiveTopLevel = 0;
     ids.forEach((id, i) => {
-      const value = Number(values[i]);
+      const value = values[i];
       valueOf.set(id, value);
-      if (value <= NON_POSITIVE_FLOOR) nonPositive++;
+      if (value <= 0) nonPositive++;
       const parent = parents[i] || '';
-      if (parent === '' && value > NON_POSITIVE_FLOOR) positiveTopLevel++;
+      if (parent === '' && value > 0) positiveTopLevel++;
       childSum.set(parent, (childSum.get(parent) || 0) + value);
     });
     let parentsCoverChildren = true;
@@ -38,6 +38,12 @@
       nonPositive,
       drawable: parentsCoverChildren && positiveTopLevel > 0,
     };
+  }
+
+  // A total of zero or less is drawn as 0, not as the server's tiny positive stand-in: a
+  // group that sums to 0 with children that sum to 0 then still fits its parent.
+  function drawnValues(trace) {
+    return (trace.values || []).map((v) => (Number(v) <= NON_POSITIVE_FLOOR ? 0 : Number(v)));
   }
 
   // The hover text: the share of the parent as a percent with one decimal, and no extra box
@@ -64,7 +70,8 @@
     const trace = data[0];
     if (!trace || !HIERARCHY_TYPES.has(trace.type)) return { data, layout, notice: null };
 
-    const found = inspectHierarchy(trace);
+    const values = drawnValues(trace);
+    const found = inspectHierarchy(trace, values);
     if (!found.drawable) {
       return {
         data: [],
@@ -77,7 +84,7 @@
         },
       };
     }
-    const drawn = Object.assign({}, trace, { hovertemplate: hoverTemplates(trace), hoverinfo: 'none' });
+    const drawn = Object.assign({}, trace, { values, hovertemplate: hoverTemplates(trace), hoverinfo: 'none' });
     const notice = found.nonPositive === 0 ? null : {
       blocked: false,
       text: 'Группы с нулевым или отрицательным итогом не видны на диаграмме: ' +
