@@ -80,6 +80,13 @@ try {
         }
       }).observe({ type: 'longtask' });
       input.addEventListener('change', () => { window.uploadTiming.chosen = performance.now(); }, { capture: true });
+      // When each phase shown on the upload area starts: reading, sending, server processing.
+      const caption = document.querySelector('#upload-data .upload-progress-text');
+      window.uploadTiming.phases = {};
+      new MutationObserver(() => {
+        const phase = caption.textContent.split(':')[0].replace('…', '');
+        if (phase && !(phase in window.uploadTiming.phases)) window.uploadTiming.phases[phase] = performance.now();
+      }).observe(caption, { childList: true, characterData: true, subtree: true });
       new MutationObserver(() => {
         if (status.textContent.startsWith('Загружен') || status.textContent.startsWith('Ошибка')) {
           window.uploadTiming.answered = performance.now();
@@ -93,6 +100,8 @@ try {
     const timing = await page.evaluate(() => window.uploadTiming);
     if (!timing.status.startsWith('Загружен')) throw new Error(timing.status);
     choices.push(timing.answered - timing.chosen);
+    const marks = Object.entries(timing.phases).map(([phase, at]) => `${phase} from ${(at - timing.chosen).toFixed(0)} ms`);
+    console.log(`  run ${run + 1}: ${marks.join(', ')}, choices at ${(timing.answered - timing.chosen).toFixed(0)} ms`);
     blocks.push(timing.longest);
     await context.close();
   }
