@@ -251,6 +251,16 @@ test('the upload area is busy while a file is read and sent, then clears', async
   assert.equal(states.at(-1), 'false hidden');
   assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
   assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
+
+  // A second file chosen while the first is on its way replaces it; the area ends up idle.
+  const input = '#upload-data input[type=file]';
+  await page.setInputFiles(input, { name: 'first.csv', mimeType: 'text/csv', buffer: Buffer.from(`A,B\n${rows.join('\n')}\n`) });
+  await page.setInputFiles(input, { name: 'other.csv', mimeType: 'text/csv', buffer: Buffer.from(OTHER) });
+  await page.waitForFunction(() => document.getElementById('uploaded-filename').textContent === 'Загружен: other.csv');
+  await settled(page);
+  assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
+  assert.equal(await page.textContent('#uploaded-filename'), 'Загружен: other.csv');
+  assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
   await page.close();
 });
 

@@ -219,13 +219,21 @@
   function uploadSender(area, status) {
     let worker = null;
     let job = 0;
+    let settleEarlier = null;
     const CAPTIONS = { reading: 'Чтение файла', sending: 'Отправка на сервер', processing: 'Обработка на сервере…' };
     return function sendUpload(name, inputs) {
       const [contents, filename] = inputs;
       if (!contents || !(contents.file instanceof Blob)) return P.postJson(name, inputs);
       if (!worker) worker = new Worker('/assets/upload-worker.js');
       const mine = ++job;
-      return new Promise((resolve) => {
+      // A newer file replaces one still on its way; the worker drops the older request.
+      if (settleEarlier) settleEarlier(null);
+      return new Promise((settle) => {
+        settleEarlier = settle;
+        const resolve = (answer) => {
+          settleEarlier = null;
+          settle(answer);
+        };
         worker.onmessage = ({ data }) => {
           if (data.job !== mine) return;
           const fraction = data.total > 0 ? data.done / data.total : 0;
