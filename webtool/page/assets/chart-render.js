@@ -10,8 +10,8 @@
   const ALMOST_EQUAL = 1 - 1e-6;
 
   // Counts the nodes whose total is zero or negative, and tells whether the renderer can
-  // lay the tree out: every parent at least the sum of its children, and something to draw.
-  // The values are those that are drawn (drawnValues).
+  // lay the tree out with these values: every parent at least the sum of its children, and
+  // at least one first-level node with an area.
   function inspectHierarchy(trace, values) {
     const ids = trace.ids || [];
     const parents = trace.parents || [];

@@ -37,13 +37,20 @@ function encodeBase64(bytes) {
   return out;
 }
 
+// The browser's own base64 encoder where it has one: several times faster than script.
+const NATIVE_BASE64 = typeof Uint8Array.prototype.toBase64 === 'function';
+
+async function encodeSlice(blob) {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  return NATIVE_BASE64 ? bytes.toBase64() : encodeBase64(bytes);
+}
+
 async function encodeFile(state, file) {
   const mediaType = /^[\w.+-]+\/[\w.+-]+$/.test(file.type) ? file.type : 'application/octet-stream';
   const parts = [`data:${mediaType};base64,`];
   for (let offset = 0; offset < file.size; offset += SLICE_BYTES) {
     if (state.cancelled) return null;
-    const slice = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
-    parts.push(encodeBase64(slice));
+    parts.push(await encodeSlice(file.slice(offset, offset + SLICE_BYTES)));
     postMessage({ job: state.job, phase: 'reading', done: Math.min(offset + SLICE_BYTES, file.size), total: file.size });
   }
   return parts;
