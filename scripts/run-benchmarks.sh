@@ -37,3 +37,9 @@ for exe in "$build"/bench/bench_*; do
   "$exe"
 done
 if [ "$found" -eq 0 ]; then echo "no benchmarks in $build/bench"; fi
+
+# The web page in headless Chromium: page ready time and the upload of the large CSV.
+if [ -x "$build/webtool/pallomir-test-server" ] && [ -x /usr/bin/chromium ] && command -v node >/dev/null; then
+  echo "== page_timings"
+  node bench/page_timings.mjs "$build/webtool/pallomir-test-server" "$data/sales_1m.csv"
+fi

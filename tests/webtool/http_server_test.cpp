@@ -26,8 +26,8 @@ TEST(HttpServer, ServesEveryEmbeddedFileByExactPath) {
     const auto res = client.Get(std::string(asset.path).c_str(), headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->body, asset.bytes);
-    EXPECT_FALSE(res->has_header("Content-Encoding"));
+    EXPECT_EQ(res->body, asset.bytes);  // the client undoes the build-time gzip
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), asset.gzip_bytes.empty() ? "" : "gzip");
     EXPECT_EQ(res->get_header_value("Content-Type"), asset.content_type);
     EXPECT_EQ(res->get_header_value("Cache-Control"),
               asset.long_cache ? "public, max-age=31536000, immutable" : "no-cache");

@@ -200,7 +200,10 @@ TEST_F(UpdateColumns, ReadFailuresAreReportedAndKeepTheTable) {
     ASSERT_TRUE(outcome->status.starts_with(prefix)) << outcome->status;
     const std::string message = outcome->status.substr(prefix.size());
     EXPECT_FALSE(message.empty());
-    EXPECT_EQ(log.str(), "Ошибка загрузки файла: " + message + "\n");
+    EXPECT_FALSE(message.starts_with(c.name)) << "the status names the file once";
+    // The log line keeps the reader's whole message, file name included.
+    EXPECT_TRUE(log.str().starts_with("Ошибка загрузки файла: ")) << log.str();
+    EXPECT_TRUE(log.str().ends_with(message + "\n")) << log.str();
   }
   EXPECT_EQ(current.get(), before);
 }

@@ -2,19 +2,20 @@
 
 #include <string>
 
-#include "webtool/page/embedded_assets.h"
+#include "webtool/page/asset_response.h"
 
 namespace trelmor::web {
 
-Reply serve_static_file(std::string_view path, const HeaderFields& /*request_headers*/) {
-  const EmbeddedAsset* asset = find_embedded_asset(path);
-  if (asset == nullptr) return error_reply(404, "not found");
-  return {
-      200,
-      {{"Content-Type", std::string(asset->content_type)},
-       {"Cache-Control", asset->long_cache ? "public, max-age=31536000, immutable" : "no-cache"},
-       {"X-Content-Type-Options", "nosniff"}},
-      std::string(asset->bytes)};
+Reply serve_static_file(std::string_view path, const HeaderFields& request_headers) {
+  const AssetResponse asset =
+      asset_response(path, {header_value(request_headers, "Accept-Encoding"),
+                            header_value(request_headers, "If-None-Match")});
+  if (asset.status == 404) return error_reply(404, "not found");
+  Reply reply{asset.status, {}, std::string(asset.body)};
+  if (asset.status != 304)
+    reply.headers.emplace_back("Content-Type", std::string(asset.content_type));
+  reply.headers.insert(reply.headers.end(), asset.headers.begin(), asset.headers.end());
+  return reply;
 }
 
 }  // namespace trelmor::web

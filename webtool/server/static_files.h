@@ -6,8 +6,8 @@
 
 namespace trelmor::web {
 
-// The answer to GET `path`: the embedded page file of exactly that path, or 404. The request's
-// header fields are where content negotiation and validation belong.
+// The answer to GET `path`: the embedded page file of exactly that path (its build-time gzip
+// variant when the client accepts it, 304 when the client's copy is current), or 404.
 Reply serve_static_file(std::string_view path, const HeaderFields& request_headers);
 
 }  // namespace trelmor::web

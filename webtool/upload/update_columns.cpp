@@ -43,8 +43,14 @@ std::optional<UploadOutcome> update_columns_in_place(std::optional<std::span<cha
     current.replace(std::move(table));
     return outcome;
   } catch (const std::exception& e) {
-    log << ("Ошибка загрузки файла: " + std::string(e.what()) + "\n") << std::flush;
-    return UploadOutcome{{}, "Ошибка загрузки файла: " + name + ". " + e.what()};
+    const std::string message = e.what();
+    log << ("Ошибка загрузки файла: " + message + "\n") << std::flush;
+    // The readers start their messages with the file name, which the status names already.
+    const std::string named = name + ": ";
+    const std::string_view reason = !name.empty() && message.starts_with(named)
+                                        ? std::string_view(message).substr(named.size())
+                                        : std::string_view(message);
+    return UploadOutcome{{}, "Ошибка загрузки файла: " + name + ". " + std::string(reason)};
   }
 }
 

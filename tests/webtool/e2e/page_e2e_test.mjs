@@ -50,6 +50,13 @@ async function openPage() {
   page.setDefaultTimeout(30000);
   page.setDefaultNavigationTimeout(90000);
   page.on('pageerror', (error) => assert.fail(`page error: ${error}`));
+  // Console errors and warnings, for the tests that expect a quiet console.
+  page.consoleProblems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') {
+      page.consoleProblems.push(`${message.type()}: ${message.text()}`);
+    }
+  });
   await page.goto(baseUrl);
   await page.evaluate(() => window.pallomir.idle());
   return page;
@@ -168,3 +175,169 @@ test('fixed pickers cannot be emptied; the level picker can be cleared', async (
   assert.equal((await figure(page)).layout.title.text, 'Загрузите файл и выберите параметры');
   await page.close();
 });
+
+// Group totals that are zero or negative cannot be areas: for every chart kind the page
+// either draws slices (and says how many groups it cannot show) or shows a visible message.
+const TOTALS = [
+  'Region,City,Profit,Name,Partly',
+  'East,A,10,x,10',
+  'East,B,-30,y,0',
+  'West,C,20,z,0',
+  'West,D,5,w,',
+].join('\n') + '\n';
+
+const notice = (page) => page.evaluate(() => {
+  const element = document.getElementById('chart-notice');
+  const box = element.getBoundingClientRect();
+  return { text: element.textContent, visible: !element.hidden && box.height > 0 && box.width > 0 };
+});
+
+test('zero and negative totals: slices or a visible message, for every chart kind', async () => {
+  const page = await openPage();
+  await upload(page, 'totals.csv', TOTALS);
+  await pick(page, 'level-dropdown', 'Region');
+  await pick(page, 'level-dropdown', 'City');
+  const cases = [
+    // value column, expected: drawn with a note, or blocked; groups with a total of 0 or less
+    { value: 'Profit', drawn: false, nonPositive: 2 },  // East -20, B -30
+    { value: 'Name', drawn: false, nonPositive: 6 },    // "SUM" over text: every group is 0
+    { value: 'Partly', drawn: true, nonPositive: 4 },   // B, West, C and D sum to 0
+  ];
+  for (const c of cases) {
+    await choose(page, 'value-dropdown', c.value);
+    for (const kind of ['Treemap', 'Sunburst', 'Icicle']) {
+      const label = `${c.value} ${kind}`;
+      await choose(page, 'chart-type', kind);
+      const trace = (await figure(page)).data[0];
+      assert.equal(trace.type, kind.toLowerCase(), label);
+      assert.equal(trace.values.filter((v) => v === 1e-9).length, c.nonPositive, label);  // figure as sent
+      const shown = await notice(page);
+      assert.ok(shown.visible, `${label}: a visible note or message`);
+      assert.match(shown.text, new RegExp(`${c.nonPositive} из 6`), label);
+      const slices = await page.locator('#graph .slice').count();
+      if (c.drawn) {
+        assert.ok(slices >= 2, `${label}: slices drawn (${slices})`);
+        assert.match(shown.text, /не видны на диаграмме/, label);
+      } else {
+        assert.equal(slices, 0, label);
+        assert.match(shown.text, /^Диаграмма не построена: группы с нулевым или отрицательным итогом нельзя показать площадью/, label);
+      }
+    }
+  }
+  // Back to positive totals: the chart is drawn and the note goes away.
+  await upload(page, 'sales.csv', SALES);
+  await choose(page, 'value-dropdown', 'Sales');
+  assert.ok((await page.locator('#graph .slice').count()) >= 5);
+  assert.equal((await notice(page)).visible, false);
+  assert.deepEqual(page.consoleProblems, []);
+  await page.close();
+});
+
+test('the upload area is busy while a file is read and sent, then clears', async () => {
+  const page = await openPage();
+  await page.evaluate(() => {
+    window.busyStates = [];
+    const area = document.getElementById('upload-data');
+    new MutationObserver(() => {
+      const progress = area.querySelector('.upload-progress');
+      window.busyStates.push(`${area.getAttribute('aria-busy')} ${progress.hidden ? 'hidden' : 'shown'}`);
+    }).observe(area, { attributes: true, subtree: true, attributeFilter: ['aria-busy', 'hidden'] });
+  });
+  const rows = Array.from({ length: 60000 }, (_, i) => `R${i % 7},C${i % 101},${i % 50}`);
+  await upload(page, 'big.csv', `Region,City,Sales\n${rows.join('\n')}\n`);
+  assert.equal(await page.textContent('#uploaded-filename'), 'Загружен: big.csv');
+  const states = await page.evaluate(() => window.busyStates);
+  assert.ok(states.includes('true shown'), `busy shown: ${states}`);
+  assert.equal(states.at(-1), 'false hidden');
+  assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
+  assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
+
+  // A second file chosen while the first is on its way replaces it; the area ends up idle.
+  const input = '#upload-data input[type=file]';
+  await page.setInputFiles(input, { name: 'first.csv', mimeType: 'text/csv', buffer: Buffer.from(`A,B\n${rows.join('\n')}\n`) });
+  await page.setInputFiles(input, { name: 'other.csv', mimeType: 'text/csv', buffer: Buffer.from(OTHER) });
+  await page.waitForFunction(() => document.getElementById('uploaded-filename').textContent === 'Загружен: other.csv');
+  await settled(page);
+  assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
+  assert.equal(await page.textContent('#uploaded-filename'), 'Загружен: other.csv');
+  assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
+  await page.close();
+});
+
+test('failed uploads show as errors in the danger colour and name the file once', async () => {
+  const page = await openPage();
+  const cases = [
+    { name: 'broken.csv', text: 'A,B\n"x,1\n', status: /^Ошибка загрузки файла: broken\.csv\. line 2: / },
+    { name: 'cp1251.csv', text: Buffer.from([0x41, 0x0a, 0xcf, 0xf0, 0x0a]), status: /^Ошибка загрузки файла: cp1251\.csv\. [^]*UTF-8/ },
+    { name: 'notes.txt', text: 'A\n1\n', status: /^Неподдерживаемый формат файла: notes\.txt$/ },
+  ];
+  for (const theme of ['light', 'dark']) {
+    if (theme === 'dark') {
+      await page.click('#theme-switch');
+      await settled(page);
+    }
+    for (const c of cases) {
+      await upload(page, c.name, c.text);
+      const status = await page.textContent('#uploaded-filename');
+      assert.match(status, c.status);
+      assert.equal(status.split(c.name).length - 1, 1, `${status}: the file named once`);
+      assert.equal(await page.getAttribute('#uploaded-filename', 'class'), 'mt-2 mb-0 small status-error');
+      const colour = await page.evaluate(() => getComputedStyle(document.getElementById('uploaded-filename')).color);
+      assert.equal(colour, theme === 'light' ? 'rgb(220, 53, 69)' : 'rgb(241, 161, 168)', `${c.name} ${theme}`);
+    }
+    await upload(page, 'sales.csv', SALES);
+    assert.equal(await page.getAttribute('#uploaded-filename', 'class'), 'mt-2 mb-0 small');
+  }
+  await page.close();
+});
+
+test('no console error or warning on load, hover or theme switch; hover shows a percent', async () => {
+  const page = await openPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await upload(page, 'sales.csv', SALES);
+  await pick(page, 'level-dropdown', 'Region');
+  await pick(page, 'level-dropdown', 'City');
+  await pick(page, 'value-dropdown', 'Sales');
+  for (const kind of ['Treemap', 'Sunburst', 'Icicle']) {
+    await choose(page, 'chart-type', kind);
+    for (const theme of ['dark', 'light']) {
+      await page.click('#theme-switch');
+      await settled(page);
+      assert.equal(await page.evaluate(() => window.pallomir.get('theme-store', 'data')), theme);
+      // Every drawn slice, the implied root above the first level included.
+      const slices = page.locator('#graph .slice');
+      const count = await slices.count();
+      assert.ok(count >= 5, `${kind}: ${count} slices`);
+      let shares = 0;
+      for (let i = 0; i < count; i++) {
+        const box = await slices.nth(i).boundingBox();
+        if (!box || box.width < 2 || box.height < 2) continue;  // e.g. the root the icicle leaves out
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        const hover = await page.evaluate(() => document.querySelector('#graph .hoverlayer')?.textContent ?? '');
+        assert.doesNotMatch(hover, /trace 0/, `${kind} ${i}`);
+        assert.doesNotMatch(hover, /0\.\d{4,}/, `${kind} ${i}: share as a raw fraction: ${hover}`);
+        if (hover === '') continue;
+        assert.match(hover, /Value: \d+\d+\.\d% of parent$/, `${kind} ${i}: ${hover}`);
+        shares++;
+      }
+      assert.ok(shares >= 5, `${kind}: ${shares} hover boxes with a share`);
+    }
+    // A redraw leaves no hover box behind.
+    await slices_hover_then_redraw(page);
+  }
+  // The chart fits in the window below the controls.
+  const box = await page.evaluate(() => document.getElementById('graph').getBoundingClientRect().toJSON());
+  assert.ok(box.bottom <= 800 && box.height >= 360, JSON.stringify(box));
+  assert.deepEqual(page.consoleProblems, []);
+  await page.close();
+});
+
+async function slices_hover_then_redraw(page) {
+  const box = await page.locator('#graph .slice').last().boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  assert.ok(await page.evaluate(() => document.querySelector('#graph .hoverlayer').childElementCount > 0));
+  await choose(page, 'palette-preset', 'Dark (ночной)');
+  const left = await page.evaluate(() => document.querySelector('#graph .hoverlayer')?.childElementCount ?? 0);
+  assert.equal(left, 0, 'stale hover box after redraw');
+  await choose(page, 'palette-preset', 'Business (спокойный)');
+}

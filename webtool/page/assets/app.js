@@ -8,6 +8,9 @@
     'Soft (пастель)',
   ];
   const INITIAL_DROPDOWN_STYLE = { color: 'black', backgroundColor: 'white' };
+  // The chart never shrinks below this, even in a small window; it then scrolls.
+  const MIN_CHART_HEIGHT = 360;
+  const CHART_BOTTOM_GAP = 16;
 
   // A style map replaces the element's whole inline style.
   function applyStyle(element, style) {
@@ -97,12 +100,31 @@
     };
   }
 
+  // The store also marks the document with its theme, for the page's own stylesheet.
   function themeStore(initial) {
     let data = initial;
+    const mark = () => { document.documentElement.dataset.theme = data === 'dark' ? 'dark' : 'light'; };
+    mark();
     return {
       get: (prop) => (prop === 'data' ? data : undefined),
       set(prop, value) {
-        if (prop === 'data') data = value;
+        if (prop !== 'data') return;
+        data = value;
+        mark();
+      },
+    };
+  }
+
+  // The status line: an error text is shown in the danger colour.
+  const ERROR_STATUS = /^(Ошибка|Неподдерживаемый формат)/;
+  function statusLine(id) {
+    const base = plainElement(id);
+    const element = document.getElementById(id);
+    return {
+      get: base.get,
+      set(prop, value) {
+        base.set(prop, value);
+        if (prop === 'children') element.classList.toggle('status-error', ERROR_STATUS.test(element.textContent));
       },
     };
   }
@@ -114,23 +136,44 @@
     return { get: (prop) => (prop === 'value' ? input.checked : undefined), set() {} };
   }
 
-  // The upload area: a click opens the file chooser, a drop takes the first file; the file is
-  // read as a base64 data URL and `contents` and `filename` are set together.
+  // The upload area: a click opens the file chooser, a drop takes the first file. `contents`
+  // stands for the file's base64 data URL; a worker reads, encodes and sends it (sendUpload),
+  // so a large file never holds up the page. Progress shows on the area while it works.
   function uploadArea() {
     const area = document.getElementById('upload-data');
     const input = area.querySelector('input[type=file]');
+    const progress = area.querySelector('.upload-progress');
+    const bar = progress.querySelector('.progress-bar');
+    const barBox = progress.querySelector('.progress');
+    const text = progress.querySelector('.upload-progress-text');
     const base = plainElement('upload-data');
     let contents;
     let filename;
-    function take(file) {
+    let pending = 0;
+
+    function busy(on) {
+      area.setAttribute('aria-busy', on ? 'true' : 'false');
+      progress.hidden = !on;
+      if (!on) show(0, '');
+    }
+    function show(fraction, caption) {
+      const percent = Math.round(Math.max(0, Math.min(1, fraction)) * 100);
+      bar.style.width = percent + '%';
+      barBox.setAttribute('aria-valuenow', String(percent));
+      text.textContent = caption;
+    }
+    async function take(file) {
       if (!file) return;
-      const reader = new FileReader();
-      reader.onload = () => {
-        contents = reader.result;
-        filename = file.name;
-        P.changed('upload-data', 'contents');
-      };
-      reader.readAsDataURL(file);
+      const mine = ++pending;
+      busy(true);
+      show(0, 'Чтение файла…');
+      contents = { file };
+      filename = file.name;
+      try {
+        await P.changed('upload-data', 'contents');
+      } finally {
+        if (mine === pending) busy(false);
+      }
     }
     area.addEventListener('click', (event) => {
       if (event.target !== input) input.click();
@@ -159,18 +202,85 @@
         return undefined;
       },
       set: base.set,
+      progress: show,
     };
   }
 
+  function serverError({ status, text }) {
+    if (status === 413) return 'файл слишком велик для сервера';
+    try {
+      return JSON.parse(text).error || `ответ сервера ${status}`;
+    } catch {
+      return `ответ сервера ${status}`;
+    }
+  }
+
+  // Carries update_columns: a file goes through the worker, anything else as plain JSON.
+  function uploadSender(area, status) {
+    let worker = null;
+    let job = 0;
+    let settleEarlier = null;
+    const CAPTIONS = { reading: 'Чтение файла', sending: 'Отправка на сервер', processing: 'Обработка на сервере…' };
+    return function sendUpload(name, inputs) {
+      const [contents, filename] = inputs;
+      if (!contents || !(contents.file instanceof Blob)) return P.postJson(name, inputs);
+      if (!worker) worker = new Worker('/assets/upload-worker.js');
+      const mine = ++job;
+      // A newer file replaces one still on its way; the worker drops the older request.
+      if (settleEarlier) settleEarlier(null);
+      return new Promise((settle) => {
+        settleEarlier = settle;
+        const resolve = (answer) => {
+          settleEarlier = null;
+          settle(answer);
+        };
+        worker.onmessage = ({ data }) => {
+          if (data.job !== mine) return;
+          const fraction = data.total > 0 ? data.done / data.total : 0;
+          if (data.phase === 'reading') area.progress(0.4 * fraction, `${CAPTIONS.reading}: ${Math.round(fraction * 100)}%`);
+          else if (data.phase === 'sending') area.progress(0.4 + 0.5 * fraction, `${CAPTIONS.sending}: ${Math.round(fraction * 100)}%`);
+          else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing);
+          else if (data.phase === 'answered' && data.status !== 200) {
+            status.set('children', `Ошибка загрузки файла: ${filename}. ${serverError(data)}`);
+            resolve(null);
+          } else if (data.phase === 'answered') resolve({ status: data.status, text: data.text });
+          else if (data.phase === 'failed') {
+            status.set('children', `Ошибка загрузки файла: ${filename}. ${data.message}`);
+            resolve(null);
+          }
+        };
+        worker.postMessage({ type: 'upload', job: mine, url: '/api/binding/' + name, file: contents.file, filename });
+      });
+    };
+  }
+
+  // The chart area: draws the figure as chart-render prepares it, shows the note about totals
+  // that cannot be drawn, clears any hover box left from the previous figure, and fills the
+  // height left in the window below the controls.
   function chartView() {
     const element = document.getElementById('graph');
+    const notice = document.getElementById('chart-notice');
     let figure;
+    function fitHeight() {
+      const top = element.getBoundingClientRect().top + window.scrollY;
+      const height = Math.max(MIN_CHART_HEIGHT, window.innerHeight - top - CHART_BOTTOM_GAP);
+      element.style.height = height + 'px';
+    }
+    function draw() {
+      const drawn = window.pallomirChart.prepare(figure);
+      notice.textContent = drawn.notice ? drawn.notice.text : '';
+      notice.hidden = !drawn.notice;
+      fitHeight();
+      if (element.classList.contains('js-plotly-plot')) Plotly.Fx.unhover(element);
+      Plotly.react(element, drawn.data, drawn.layout, { responsive: true, displaylogo: false });
+    }
+    window.addEventListener('resize', fitHeight);
     return {
       get: (prop) => (prop === 'figure' ? figure : undefined),
       set(prop, value) {
         if (prop !== 'figure') return;
         figure = value;
-        Plotly.react(element, value.data || [], value.layout || {}, { responsive: true, displaylogo: false });
+        draw();
       },
     };
   }
@@ -178,9 +288,12 @@
   function build() {
     P.register('theme-store', themeStore('light'));
     P.register('theme-switch', themeSwitch());
-    P.register('upload-data', uploadArea());
+    const area = uploadArea();
+    const status = statusLine('uploaded-filename');
+    P.register('upload-data', area);
+    P.register('uploaded-filename', status);
     P.register('graph', chartView());
-    for (const id of ['main-container', 'app-title', 'controls-card', 'uploaded-filename',
+    for (const id of ['main-container', 'app-title', 'controls-card',
       'upload-label', 'level-label', 'value-label', 'chart-label', 'agg-label', 'palette-label']) {
       P.register(id, plainElement(id));
     }
@@ -207,7 +320,7 @@
     ]);
     P.defineBinding('update_columns', [['upload-data', 'contents']], [['upload-data', 'filename']], [
       ['level-dropdown', 'options'], ['value-dropdown', 'options'], ['uploaded-filename', 'children'],
-    ]);
+    ], uploadSender(area, status));
     P.defineBinding('update_graph', [
       ['level-dropdown', 'value'], ['value-dropdown', 'value'], ['chart-type', 'value'],
       ['agg-type', 'value'], ['palette-preset', 'value'], ['theme-store', 'data'],

@@ -18,8 +18,20 @@
     return value === undefined ? null : value;
   }
 
-  function defineBinding(name, triggers, readOnly, outputs) {
-    bindings.push({ name, triggers, readOnly, outputs, latest: 0, ranOnce: false });
+  // `send(name, inputs)`, optional, carries the request instead of a plain JSON post (the
+  // upload sends its file from a worker); it resolves to {status, text}, or to null when it
+  // has already told the user what went wrong.
+  function defineBinding(name, triggers, readOnly, outputs, send) {
+    bindings.push({ name, triggers, readOnly, outputs, send: send || postJson, latest: 0, ranOnce: false });
+  }
+
+  async function postJson(name, inputs) {
+    const response = await fetch('/api/binding/' + name, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ inputs }),
+    });
+    return { status: response.status, text: await response.text() };
   }
 
   function triggeredBy(changes) {
@@ -42,16 +54,13 @@
     const inputs = [...binding.triggers, ...binding.readOnly].map(([id, prop]) => getProp(id, prop));
     inFlight++;
     try {
-      const response = await fetch('/api/binding/' + binding.name, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ inputs }),
-      });
-      if (!response.ok) {
-        console.error(binding.name + ': ' + response.status + ' ' + (await response.text()));
+      const response = await binding.send(binding.name, inputs);
+      if (response === null) return;
+      if (response.status !== 200) {
+        console.error(binding.name + ': ' + response.status + ' ' + response.text);
         return;
       }
-      const answer = await response.json();
+      const answer = JSON.parse(response.text);
       if (ticket !== binding.latest || answer.noUpdate) return;
       binding.outputs.forEach(([id, prop], i) => components.get(id).set(prop, answer.outputs[i]));
       await Promise.all(triggeredBy(binding.outputs).map(run));
@@ -88,5 +97,5 @@
     });
   }
 
-  window.pallomir = { register, defineBinding, changed, start, idle, get: getProp };
+  window.pallomir = { register, defineBinding, changed, start, idle, postJson, get: getProp };
 })();

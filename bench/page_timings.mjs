@@ -1,0 +1,113 @@
+// Browser timings of the pallomir page in headless Chromium (run on demand, not a test):
+//   1. page ready: navigation to the load event, and to the first chart drawn, cold and warm cache;
+//   2. an upload of a large CSV: from choosing the file to the column choices, and the longest
+//      main-thread block meanwhile.
+// Usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS]
+import { spawn } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { basename } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const [serverBinary, csvFile, runsText] = process.argv.slice(2);
+if (!serverBinary || !csvFile) {
+  console.error('usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS]');
+  process.exit(2);
+}
+const runs = Number(runsText || 5);
+
+const server = spawn(serverBinary, ['0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const baseUrl = await new Promise((resolve, reject) => {
+  server.on('error', reject);
+  server.stdout.on('data', (chunk) => {
+    const match = /listening on (\d+)/.exec(chunk.toString());
+    if (match) resolve(`http://127.0.0.1:${match[1]}`);
+  });
+});
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+});
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const format = (values) => `median ${median(values).toFixed(0)} ms (${values.map((v) => v.toFixed(0)).join(', ')})`;
+
+async function pageReady(context) {
+  const page = await context.newPage();
+  await page.goto(baseUrl);
+  const figures = await page.evaluate(async () => {
+    await window.pallomir.idle();
+    const navigation = performance.getEntriesByType('navigation')[0];
+    return { load: navigation.loadEventEnd, ready: performance.now() };
+  });
+  await page.close();
+  return figures;
+}
+
+try {
+  const cold = { load: [], ready: [] };
+  const warm = { load: [], ready: [] };
+  for (let run = 0; run < runs; run++) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    for (const [target, figures] of [[cold, await pageReady(context)], [warm, await pageReady(context)]]) {
+      target.load.push(figures.load);
+      target.ready.push(figures.ready);
+    }
+    await context.close();
+  }
+  console.log(`page load event, cold cache:   ${format(cold.load)}`);
+  console.log(`page load event, warm cache:   ${format(warm.load)}`);
+  console.log(`first chart drawn, cold cache: ${format(cold.ready)}`);
+  console.log(`first chart drawn, warm cache: ${format(warm.ready)}`);
+
+  const megabytes = (statSync(csvFile).size / 1e6).toFixed(0);
+  const choices = [];
+  const blocks = [];
+  for (let run = 0; run < Math.min(runs, 3); run++) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(baseUrl);
+    await page.evaluate(() => {
+      window.pallomir.idle();
+      const input = document.querySelector('#upload-data input[type=file]');
+      const status = document.getElementById('uploaded-filename');
+      window.uploadTiming = { longest: 0 };
+      // Long tasks (50 ms and more) while the upload runs; the first is counted from the choice.
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          if (window.uploadTiming.chosen !== undefined && entry.startTime >= window.uploadTiming.chosen) {
+            window.uploadTiming.longest = Math.max(window.uploadTiming.longest, entry.duration);
+          }
+        }
+      }).observe({ type: 'longtask' });
+      input.addEventListener('change', () => { window.uploadTiming.chosen = performance.now(); }, { capture: true });
+      // When each phase shown on the upload area starts: reading, sending, server processing.
+      const caption = document.querySelector('#upload-data .upload-progress-text');
+      window.uploadTiming.phases = {};
+      new MutationObserver(() => {
+        const phase = caption.textContent.split(':')[0].replace('…', '');
+        if (phase && !(phase in window.uploadTiming.phases)) window.uploadTiming.phases[phase] = performance.now();
+      }).observe(caption, { childList: true, characterData: true, subtree: true });
+      new MutationObserver(() => {
+        if (status.textContent.startsWith('Загружен') || status.textContent.startsWith('Ошибка')) {
+          window.uploadTiming.answered = performance.now();
+          window.uploadTiming.status = status.textContent;
+        }
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+    await page.setInputFiles('#upload-data input[type=file]', csvFile);
+    await page.waitForFunction(() => window.uploadTiming.answered !== undefined, null, { timeout: 120000 });
+    await page.waitForTimeout(200);  // let the last long task be reported
+    const timing = await page.evaluate(() => window.uploadTiming);
+    if (!timing.status.startsWith('Загружен')) throw new Error(timing.status);
+    choices.push(timing.answered - timing.chosen);
+    const marks = Object.entries(timing.phases).map(([phase, at]) => `${phase} from ${(at - timing.chosen).toFixed(0)} ms`);
+    console.log(`  run ${run + 1}: ${marks.join(', ')}, choices at ${(timing.answered - timing.chosen).toFixed(0)} ms`);
+    blocks.push(timing.longest);
+    await context.close();
+  }
+  console.log(`upload of ${basename(csvFile)} (${megabytes} MB), choice to column choices: ${format(choices)}`);
+  console.log(`longest main-thread block during the upload (long tasks of 50 ms and more; 0: none): ${format(blocks)}`);
+} finally {
+  await browser.close();
+  server.kill();
+}
