@@ -6,7 +6,9 @@
 namespace trelmor::salesgen {
 namespace {
 
-struct CategorySpec {
+// One category of the assortment: its name, the price range and largest quantity of a sale,
+// and the nouns its product names start with.
+struct ProductCategory {
   const char* name;
   std::int64_t min_price_rub;
   std::int64_t max_price_rub;
@@ -16,7 +18,7 @@ struct CategorySpec {
 
 // Product names of the packaged-goods categories carry a brand in quotes and a pack size
 // after a comma, as in real price lists, so CSV writers must quote them.
-constexpr std::array<CategorySpec, 8> kCategories = {{
+constexpr std::array<ProductCategory, 8> kCategories = {{
     {"Электроника",
      1500,
      150000,
@@ -71,7 +73,7 @@ constexpr std::array<const char*, 12> kInitials = {"А.", "Б.", "В.", "Г.", "
 bool is_packaged(int category) { return category == 4 || category == 5; }
 
 std::string product_name(Random& random, int category, int serial) {
-  const CategorySpec& spec = kCategories[static_cast<size_t>(category)];
+  const ProductCategory& spec = kCategories[static_cast<size_t>(category)];
   const std::string noun = spec.nouns[random.below(spec.nouns.size())];
   const std::string brand = kBrands[random.below(kBrands.size())];
   if (is_packaged(category))
@@ -99,7 +101,7 @@ Catalogue make_catalogue(Random& random) {
     do {
       p.name = product_name(random, p.category, 10 + static_cast<int>(random.below(990)));
     } while (!taken.insert(p.name).second);
-    const CategorySpec& spec = kCategories[static_cast<size_t>(p.category)];
+    const ProductCategory& spec = kCategories[static_cast<size_t>(p.category)];
     // Squaring the uniform draw makes cheap products more common than dear ones.
     const double u = random.unit();
     const double rub = static_cast<double>(spec.min_price_rub) +

@@ -22,7 +22,6 @@ class ZipPartReader {
   // Up to `capacity` more bytes into `buffer`; 0 at the end of the part. Throws ReadError
   // when the data is damaged or passes a limit.
   size_t read(char* buffer, size_t capacity);
-  const std::string& part_name() const { return part_; }
   // "<file>: part <name>", the start of messages about this part.
   std::string context() const;
 

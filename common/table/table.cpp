@@ -66,14 +66,6 @@ void Table::set_column(const ColumnName& name, Column column) {
   }
 }
 
-void Table::remove_column(std::string_view name) {
-  auto idx = index_of(name);
-  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
-  columns_.erase(columns_.begin() + static_cast<std::ptrdiff_t>(*idx));
-  names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(*idx));
-  if (columns_.empty()) rows_ = 0;
-}
-
 void Table::rename_column(size_t index, ColumnName name) { names_.at(index) = std::move(name); }
 
 Table Table::take_rows(std::span<const uint32_t> rows) const {

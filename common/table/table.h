@@ -60,7 +60,6 @@ class Table {
   // Replaces a column of the same name in its place, or appends a new one. The first
   // column fixes the row count; later ones must match it.
   void set_column(const ColumnName& name, Column column);
-  void remove_column(std::string_view name);
   void rename_column(size_t index, ColumnName name);
 
   // The rows at the given positions, in that order.

@@ -12,9 +12,9 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::numbers;
-using testing::run_logged;
-using testing::texts;
+using test_support::numbers;
+using test_support::run_logged;
+using test_support::texts;
 using Names = std::vector<std::string>;
 using Texts = std::vector<std::optional<std::string>>;
 

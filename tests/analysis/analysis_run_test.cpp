@@ -9,7 +9,7 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::run_logged;
+using test_support::run_logged;
 
 Table sales_table() {
   Table t;

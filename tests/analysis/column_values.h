@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "common/table/table.h"
+#include "tests/support/column_values.h"
 
-namespace trelmor::analysis::testing {
+namespace trelmor::analysis::test_support {
 
-// A column's cells as numbers (NaN for missing) or texts ("<missing>"), for comparisons.
+using trelmor::test_support::numbers_of;
+using trelmor::test_support::texts_of;
+
+// A table column's cells as numbers (NaN for missing) or texts ("<missing>").
 inline std::vector<double> numbers(const Table& t, const std::string& name) {
-  const Column& c = t.column(name);
-  std::vector<double> out(c.size());
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c.number_at(i);
-  return out;
+  return numbers_of(t.column(name));
 }
-
 inline std::vector<std::string> texts(const Table& t, const std::string& name) {
-  const Column& c = t.column(name);
-  std::vector<std::string> out(c.size());
-  for (size_t i = 0; i < c.size(); ++i)
-    out[i] = c.is_missing(i) ? "<missing>" : std::string(c.text_at(i));
-  return out;
+  return texts_of(t.column(name));
 }
 
 // Equal within a few units in the last place; NaN matches NaN only, infinities themselves.
@@ -50,14 +46,14 @@ inline std::string show(const std::vector<double>& v) {
   return s.str();
 }
 
-}  // namespace trelmor::analysis::testing
+}  // namespace trelmor::analysis::test_support
 
 // Compares a column's numbers with the expected list, NaN for missing.
-#define EXPECT_NUMBERS(actual, ...)                                                         \
-  do {                                                                                      \
-    const std::vector<double> actual_ = (actual);                                           \
-    const std::vector<double> expected_ = __VA_ARGS__;                                      \
-    EXPECT_TRUE(::trelmor::analysis::testing::same_numbers(actual_, expected_))             \
-        << #actual << " = " << ::trelmor::analysis::testing::show(actual_) << ", expected " \
-        << ::trelmor::analysis::testing::show(expected_);                                   \
+#define EXPECT_NUMBERS(actual, ...)                                                              \
+  do {                                                                                           \
+    const std::vector<double> actual_ = (actual);                                                \
+    const std::vector<double> expected_ = __VA_ARGS__;                                           \
+    EXPECT_TRUE(::trelmor::analysis::test_support::same_numbers(actual_, expected_))             \
+        << #actual << " = " << ::trelmor::analysis::test_support::show(actual_) << ", expected " \
+        << ::trelmor::analysis::test_support::show(expected_);                                   \
   } while (0)

@@ -8,11 +8,11 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::lines_from;
-using testing::numbers_of;
-using testing::request_with_options;
-using testing::run_logged;
-using testing::texts_of;
+using test_support::lines_from;
+using test_support::numbers_of;
+using test_support::request_with_options;
+using test_support::run_logged;
+using test_support::texts_of;
 
 struct Sale {
   std::optional<std::string> product;

@@ -13,7 +13,7 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::run_logged;
+using test_support::run_logged;
 
 struct Sale {
   std::optional<std::string> category;

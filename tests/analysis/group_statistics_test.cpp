@@ -13,9 +13,9 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::numbers;
-using testing::run_logged;
-using testing::texts;
+using test_support::numbers;
+using test_support::run_logged;
+using test_support::texts;
 using Names = std::vector<std::string>;
 using Texts = std::vector<std::optional<std::string>>;
 
@@ -179,7 +179,7 @@ TEST(GroupStatistics, VariationBandsAtAndAroundTheirThresholds) {
       const size_t row =
           static_cast<size_t>(std::find(names.begin(), names.end(), c.product) - names.begin());
       ASSERT_LT(row, names.size()) << c.product;
-      EXPECT_TRUE(testing::same_number(percent[row], c.percent))
+      EXPECT_TRUE(test_support::same_number(percent[row], c.percent))
           << c.product << ": " << percent[row];
       EXPECT_EQ(band[row], c.band) << c.product;
       EXPECT_EQ(stability_band(c.percent), c.band) << c.product;

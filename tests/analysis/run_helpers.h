@@ -6,7 +6,7 @@
 
 #include "desktop/analysis/analysis_run.h"
 
-namespace trelmor::analysis::testing {
+namespace trelmor::analysis::test_support {
 
 // One run with its log lines collected.
 struct LoggedRun {
@@ -26,4 +26,4 @@ inline LoggedRun run_logged(Table df, const AnalysisRequest& request) {
   return run;
 }
 
-}  // namespace trelmor::analysis::testing
+}  // namespace trelmor::analysis::test_support

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "desktop/analysis/analysis_request.h"
+#include "tests/analysis/column_values.h"
 #include "tests/analysis/run_helpers.h"
 
-namespace trelmor::analysis::testing {
+namespace trelmor::analysis::test_support {
 
 // A request with every option off except the given ones, so that a run shows one step's
 // tables and log lines alone.
@@ -50,21 +51,6 @@ inline std::vector<std::string> stored_among(const LoggedRun& run,
   return out;
 }
 
-// A number column's cells as doubles, NaN where missing.
-inline std::vector<double> numbers_of(const Column& c) {
-  std::vector<double> out(c.size());
-  for (size_t i = 0; i < c.size(); ++i) out[i] = c.is_missing(i) ? NAN : c.number_at(i);
-  return out;
-}
-
-// A text column's cells, "<missing>" where missing.
-inline std::vector<std::string> texts_of(const Column& c) {
-  std::vector<std::string> out(c.size());
-  for (size_t i = 0; i < c.size(); ++i)
-    out[i] = c.is_missing(i) ? "<missing>" : std::string(c.text_at(i));
-  return out;
-}
-
 // A sum-mode table: the dates as texts in "Дата" (missing where absent), the sales in "Сумма".
 inline Table dated_sales(const std::vector<std::optional<std::string>>& dates,
                          std::vector<double> sales) {
@@ -74,4 +60,4 @@ inline Table dated_sales(const std::vector<std::optional<std::string>>& dates,
   return t;
 }
 
-}  // namespace trelmor::analysis::testing
+}  // namespace trelmor::analysis::test_support

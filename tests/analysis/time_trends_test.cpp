@@ -8,12 +8,12 @@
 namespace trelmor::analysis {
 namespace {
 
-using testing::dated_sales;
-using testing::lines_starting;
-using testing::numbers_of;
-using testing::request_with_options;
-using testing::run_logged;
-using testing::stored_among;
+using test_support::dated_sales;
+using test_support::lines_starting;
+using test_support::numbers_of;
+using test_support::request_with_options;
+using test_support::run_logged;
+using test_support::stored_among;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

@@ -5,16 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/column_values.h"
+
 namespace trelmor {
 namespace {
 
 const Cell M{};
-
-std::vector<Cell> cells(const Column& column) {
-  std::vector<Cell> out;
-  for (size_t r = 0; r < column.size(); ++r) out.push_back(column.cell(r));
-  return out;
-}
+using test_support::cells_of;
 
 TEST(ColumnBuilder, PicksTheNarrowestStorage) {
   ColumnBuilder nothing;
@@ -27,7 +24,7 @@ TEST(ColumnBuilder, PicksTheNarrowestStorage) {
   ColumnBuilder wholes;
   wholes.append_missing();
   wholes.append_int64(INT64_MAX);
-  EXPECT_EQ(cells(wholes.finish()), (std::vector<Cell>{M, INT64_MAX}));
+  EXPECT_EQ(cells_of(wholes.finish()), (std::vector<Cell>{M, INT64_MAX}));
 
   ColumnBuilder widened;
   widened.append_int64(2);
@@ -36,7 +33,7 @@ TEST(ColumnBuilder, PicksTheNarrowestStorage) {
   widened.append_int64(-3);
   const Column fractional = widened.finish();
   EXPECT_EQ(fractional.type(), ColumnType::Float64);
-  EXPECT_EQ(cells(fractional), (std::vector<Cell>{2.0, M, 0.5, -3.0}));
+  EXPECT_EQ(cells_of(fractional), (std::vector<Cell>{2.0, M, 0.5, -3.0}));
 }
 
 TEST(ColumnBuilder, TurningTextTakesTheGivenTextsOrWritesTheNumbers) {
@@ -62,7 +59,7 @@ TEST(ColumnBuilder, TurningTextTakesTheGivenTextsOrWritesTheNumbers) {
                                       std::string("1.50"), std::string("0.1"),
                                       std::string("x"),    std::string("y"),
                                       std::string("12")};
-  EXPECT_EQ(cells(column), expected);
+  EXPECT_EQ(cells_of(column), expected);
   EXPECT_EQ(column.dictionary().values(),
             (std::vector<std::string>{"007", "1.50", "0.1", "x", "y", "12"}));
 }

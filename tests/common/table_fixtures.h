@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/table/table.h"
+#include "tests/support/column_values.h"
 
 // Short cell constructors and an exact cell-list comparison for table operation tests.
 namespace trelmor::fixtures {
@@ -46,11 +47,7 @@ inline std::string show(const std::vector<Cell>& cells) {
   return out + "}";
 }
 
-inline std::vector<Cell> cells_of(const Column& c) {
-  std::vector<Cell> out;
-  for (size_t i = 0; i < c.size(); ++i) out.push_back(c.cell(i));
-  return out;
-}
+using test_support::cells_of;
 
 // Same kind and same value: int 1 and float 1.0 differ here, infinities compare as values.
 inline bool same_cell(const Cell& a, const Cell& b) {

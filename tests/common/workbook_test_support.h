@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/table/table.h"
+#include "tests/support/files.h"
 
 namespace trelmor::testing_support {
 
@@ -26,36 +27,9 @@ inline std::filesystem::path data_path(const std::string& relative) {
   return std::filesystem::path(TRELMOR_TEST_DATA) / relative;
 }
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path.string());
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh, empty folder under the system temp folder, removed on destruction.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("trelmor-test-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::read_bytes;
+using test_support::ScratchFolder;
+using test_support::write_bytes;
 
 struct ZipEntry {
   std::string name;

@@ -21,40 +21,15 @@
 #include "desktop/report/report_error.h"
 #include "desktop/report/report_export.h"
 #include "desktop/report/styled_report.h"
+#include "tests/support/files.h"
 
 namespace trelmor::report {
 namespace {
 
 namespace fs = std::filesystem;
 using Writer = std::function<void(const analysis::ResultsStorage&, const fs::path&)>;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "report-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-  size_t entry_count() const {
-    return static_cast<size_t>(
-        std::distance(fs::directory_iterator(path_), fs::directory_iterator{}));
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_support::read_bytes;
+using test_support::ScratchFolder;
 
 analysis::ResultsStorage small_storage() {
   analysis::ResultsStorage storage;

@@ -28,8 +28,6 @@ std::string toggle_theme(const json& switch_value) {
   return switch_value.is_boolean() && switch_value.get<bool>() ? "dark" : "light";
 }
 
-json initial_dropdown_style() { return {{"color", "black"}, {"backgroundColor", "white"}}; }
-
 std::vector<json> update_app_theme(const json& theme) {
   const bool dark = theme.is_string() && theme.get<std::string>() == "dark";
   std::vector<json> outputs;

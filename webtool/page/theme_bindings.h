@@ -15,7 +15,4 @@ std::string toggle_theme(const nlohmann::ordered_json& switch_value);
 // drop-down styles). "dark" selects the dark theme, everything else the light one.
 std::vector<nlohmann::ordered_json> update_app_theme(const nlohmann::ordered_json& theme);
 
-// The style of each drop-down until the first theme update.
-nlohmann::ordered_json initial_dropdown_style();
-
 }  // namespace trelmor::web

@@ -1,5 +1,6 @@
-// Data-driven golden tests of brevandt-cli: every folder below TRELMOR_GOLDEN_DIR is one
-// case, run in-process exactly as the command line would run it (see README.md).
+// Data-driven golden tests of brevandt-cli: every folder TRELMOR_GOLDEN_CASES/<area>/<case> is
+// one case, run in-process exactly as the command line would run it (see
+// tests/golden/README.md).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,13 +19,15 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/cli/run_cli.h"
-#include "tests/golden/json_compare.h"
+#include "tests/cli/json_compare.h"
+#include "tests/support/files.h"
 
 namespace trelmor::golden {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test_support::ScratchFolder;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,14 +57,19 @@ std::vector<std::string> read_args(const fs::path& path) {
 
 std::vector<fs::path> discover_cases() {
   std::vector<fs::path> cases;
-  for (const auto& entry : fs::directory_iterator(TRELMOR_GOLDEN_DIR))
-    if (entry.is_directory()) cases.push_back(entry.path());
+  for (const auto& area : fs::directory_iterator(TRELMOR_GOLDEN_CASES)) {
+    if (!area.is_directory()) continue;
+    for (const auto& entry : fs::directory_iterator(area.path()))
+      if (entry.is_directory()) cases.push_back(entry.path());
+  }
   std::sort(cases.begin(), cases.end());
   return cases;
 }
 
+// "<area>_<case>", e.g. sum_basic.
 std::string case_test_name(const ::testing::TestParamInfo<fs::path>& info) {
-  std::string name = info.param.filename().string();
+  std::string name =
+      info.param.parent_path().filename().string() + "_" + info.param.filename().string();
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
@@ -82,23 +90,6 @@ bool update_requested() {
   return value != nullptr && std::string(value) == "1";
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "golden-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::vector<std::string> table_names(const json& results) {
   std::vector<std::string> names;
   if (!results.contains("tables")) return names;
@@ -116,6 +107,11 @@ class GoldenCase : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(GoldenCase, MatchesExpected) {
   const fs::path dir = GetParam();
+  // Every failure below names the case and what it is about.
+  const std::string description = without_final_newline(read_text(dir / "description"));
+  ASSERT_FALSE(description.empty() || description.find('\n') != std::string::npos)
+      << dir << " needs a one-line description file";
+  SCOPED_TRACE(fs::relative(dir, TRELMOR_GOLDEN_CASES).string() + ": " + description);
   const ScratchFolder scratch;
   const fs::path produced = scratch.path() / "result.json";
 

@@ -1,4 +1,4 @@
-#include "tests/golden/json_compare.h"
+#include "tests/cli/json_compare.h"
 
 #include <gtest/gtest.h>
 
