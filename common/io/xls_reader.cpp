@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "common/io/excel_dates.h"
+#include "common/io/detail/excel_dates.h"
+#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/xlsx_limits.h"
 #include "common/io/read_error.h"
-#include "common/io/sheet_table_builder.h"
 #include "common/io/workbook_reader.h"
-#include "common/io/xlsx_limits.h"
 
 namespace trelmor {
 
