@@ -25,6 +25,8 @@ RULES = [
     (("webtool/",), ("desktop/",), "the web tool and the desktop program are separate"),
     (("common/", "desktop/analysis/", "desktop/report/", "webtool/"), GUI_FOLDERS,
      "the desktop GUI is above the engine and the report writer"),
+    (("desktop/", "webtool/"), ("common/io/detail/",),
+     "the readers' internal headers are for the readers and their tests"),
 ]
 
 CHECKED_TOP = ("common", "desktop", "webtool")

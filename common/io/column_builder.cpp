@@ -1,10 +1,10 @@
-#include "common/io/column_builder.h"
+#include "common/io/detail/column_builder.h"
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
-#include "common/table/memory_advice.h"
+#include "common/memory/huge_pages.h"
 
 namespace trelmor {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "common/io/column_builder.h"
-#include "common/io/csv_records.h"
-#include "common/io/file_bytes.h"
-#include "common/io/file_descriptor.h"
-#include "common/io/header_names.h"
+#include "common/io/detail/column_builder.h"
+#include "common/io/detail/csv_records.h"
+#include "common/io/detail/file_bytes.h"
+#include "common/io/detail/file_descriptor.h"
+#include "common/io/detail/header_names.h"
+#include "common/io/detail/text_windows.h"
 #include "common/io/read_error.h"
-#include "common/io/text_windows.h"
 #include "common/text/missing_markers.h"
 #include "common/text/number_scan.h"
 #include "common/text/utf8.h"

@@ -1,4 +1,4 @@
-#include "common/io/csv_records.h"
+#include "common/io/detail/csv_records.h"
 
 #include <cstring>
 

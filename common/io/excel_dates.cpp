@@ -1,4 +1,4 @@
-#include "common/io/excel_dates.h"
+#include "common/io/detail/excel_dates.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "common/io/file_bytes.h"
+#include "common/io/detail/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "common/io/file_descriptor.h"
+#include "common/io/detail/file_descriptor.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {

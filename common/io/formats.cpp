@@ -1,4 +1,4 @@
-#include "common/io/formats.h"
+#include "common/io/detail/formats.h"
 
 namespace trelmor {
 

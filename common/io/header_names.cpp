@@ -1,4 +1,4 @@
-#include "common/io/header_names.h"
+#include "common/io/detail/header_names.h"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -1,10 +1,10 @@
-#include "common/io/sheet_table_builder.h"
+#include "common/io/detail/sheet_table_builder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "common/io/header_names.h"
+#include "common/io/detail/header_names.h"
 #include "common/io/read_error.h"
 #include "common/text/missing_markers.h"
 

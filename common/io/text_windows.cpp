@@ -1,4 +1,4 @@
-#include "common/io/text_windows.h"
+#include "common/io/detail/text_windows.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "common/io/formats.h"
+#include "common/io/detail/formats.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {

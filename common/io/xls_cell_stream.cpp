@@ -1,8 +1,8 @@
-#include "common/io/xls_cell_stream.h"
+#include "common/io/detail/xls_cell_stream.h"
 
 #include <cstring>
 
-#include "common/io/excel_dates.h"
+#include "common/io/detail/excel_dates.h"
 
 namespace trelmor {
 

@@ -1,4 +1,4 @@
-#include "common/io/xls_child_process.h"
+#include "common/io/detail/xls_child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,11 +11,11 @@
 #include <cstring>
 #include <optional>
 
-#include "common/io/file_descriptor.h"
+#include "common/io/detail/file_descriptor.h"
+#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/xls_cell_stream.h"
+#include "common/io/detail/xlsx_limits.h"
 #include "common/io/read_error.h"
-#include "common/io/sheet_table_builder.h"
-#include "common/io/xls_cell_stream.h"
-#include "common/io/xlsx_limits.h"
 
 extern char** environ;
 

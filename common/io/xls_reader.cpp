@@ -12,12 +12,12 @@
 #include <new>
 #include <optional>
 
-#include "common/io/file_descriptor.h"
+#include "common/io/detail/file_descriptor.h"
+#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/xls_cell_stream.h"
+#include "common/io/detail/xls_child_process.h"
 #include "common/io/read_error.h"
-#include "common/io/sheet_table_builder.h"
 #include "common/io/workbook_reader.h"
-#include "common/io/xls_cell_stream.h"
-#include "common/io/xls_child_process.h"
 
 namespace trelmor {
 

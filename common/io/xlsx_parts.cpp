@@ -1,9 +1,9 @@
-#include "common/io/xlsx_parts.h"
+#include "common/io/detail/xlsx_parts.h"
 
 #include <unordered_map>
 
+#include "common/io/detail/xlsx_xml.h"
 #include "common/io/read_error.h"
-#include "common/io/xlsx_xml.h"
 
 namespace trelmor {
 

@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "common/io/sheet_table_builder.h"
+#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/xlsx_limits.h"
+#include "common/io/detail/xlsx_parts.h"
+#include "common/io/detail/xlsx_sheet.h"
+#include "common/io/detail/xlsx_zip.h"
 #include "common/io/workbook_reader.h"
-#include "common/io/xlsx_limits.h"
-#include "common/io/xlsx_parts.h"
-#include "common/io/xlsx_sheet.h"
-#include "common/io/xlsx_zip.h"
 
 namespace trelmor {
 

@@ -1,7 +1,7 @@
-#include "common/io/xlsx_sheet.h"
+#include "common/io/detail/xlsx_sheet.h"
 
+#include "common/io/detail/xlsx_xml.h"
 #include "common/io/read_error.h"
-#include "common/io/xlsx_xml.h"
 #include "common/text/number_parse.h"
 
 namespace trelmor {

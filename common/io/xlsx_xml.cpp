@@ -1,4 +1,4 @@
-#include "common/io/xlsx_xml.h"
+#include "common/io/detail/xlsx_xml.h"
 
 #include <expat.h>
 

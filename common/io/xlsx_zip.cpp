@@ -1,4 +1,4 @@
-#include "common/io/xlsx_zip.h"
+#include "common/io/detail/xlsx_zip.h"
 
 #include <zip.h>
 

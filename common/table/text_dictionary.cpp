@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "common/table/memory_advice.h"
+#include "common/memory/huge_pages.h"
 
 namespace trelmor {
 

@@ -1,17 +1,16 @@
 #include "common/table/zeroed_words.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "common/memory/huge_pages.h"
+
 namespace trelmor {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 // From this size on a table is worth whole huge pages of its own: one huge page costs less
 // to fill than the faults of 256 small ones.
 constexpr size_t kMappedFrom = size_t{1} << 20;
@@ -20,29 +19,15 @@ constexpr size_t kMappedFrom = size_t{1} << 20;
 
 ZeroedWords::ZeroedWords(size_t count) : size_(count) {
   if (count == 0) return;
-  if (count > SIZE_MAX / sizeof(uint64_t) - kHugePage) throw std::bad_alloc();
+  if (count > SIZE_MAX / sizeof(uint64_t) - kHugePageBytes) throw std::bad_alloc();
   const size_t bytes = count * sizeof(uint64_t);
   if (bytes < kMappedFrom) {
     words_ = static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
     if (words_ == nullptr) throw std::bad_alloc();
     return;
   }
-  // Map a huge page more than needed, then give back the parts before the first huge page
-  // boundary and after the table.
-  const size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* const raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-  if (aligned > start) ::munmap(raw, aligned - start);
-  const size_t tail = start + length + kHugePage - (aligned + length);
-  if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-#if defined(MADV_HUGEPAGE)
-  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-#endif
-  words_ = reinterpret_cast<uint64_t*>(aligned);
-  mapped_bytes_ = length;
+  words_ = static_cast<uint64_t*>(map_huge_page_aligned(bytes));
+  mapped_bytes_ = huge_page_rounded(bytes);
 }
 
 ZeroedWords::ZeroedWords(const ZeroedWords& other) : ZeroedWords(other.size_) {
@@ -73,7 +58,7 @@ ZeroedWords::~ZeroedWords() { free_words(); }
 
 void ZeroedWords::free_words() {
   if (mapped_bytes_ > 0)
-    ::munmap(words_, mapped_bytes_);
+    unmap_pages(words_, mapped_bytes_);
   else
     std::free(words_);
   words_ = nullptr;

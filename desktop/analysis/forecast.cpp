@@ -12,6 +12,7 @@
 #include "common/table/coercion.h"
 #include "common/table/grouping.h"
 #include "common/table/ranking.h"
+#include "desktop/analysis/analysis_error.h"
 #include "desktop/analysis/analysis_steps.h"
 #include "desktop/analysis/column_names.h"
 #include "desktop/analysis/forecast_group.h"
@@ -34,8 +35,7 @@ DateTime trim_and_sort(Table& df, const std::string& date_col) {
   const bool unchanged =
       order.size() == df.row_count() && std::is_sorted(order.begin(), order.end());
   if (!unchanged) df = df.take_rows(order);
-  if (df.row_count() == 0)
-    throw std::runtime_error("в колонке '" + date_col + "' нет ни одной даты");
+  if (df.row_count() == 0) throw AnalysisError("в колонке '" + date_col + "' нет ни одной даты");
   return df.column(date_col).datetime_at(df.row_count() - 1);
 }
 

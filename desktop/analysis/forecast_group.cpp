@@ -8,6 +8,7 @@
 
 #include "common/table/compensated_sum.h"
 #include "common/table/time_bins.h"
+#include "desktop/analysis/analysis_error.h"
 #include "desktop/analysis/column_names.h"
 #include "desktop/analysis/statistics/holt_winters.h"
 #include "desktop/analysis/statistics/line_fit.h"
@@ -101,7 +102,7 @@ std::vector<double> daily_sales(const Column& dates, const Column& sales) {
 }
 
 std::vector<double> forecast_line(std::span<const double> daily) {
-  if (daily.empty()) throw std::invalid_argument("a line forecast needs at least one value");
+  if (daily.empty()) throw AnalysisError("a line forecast needs at least one value");
   std::vector<double> values(kForecastDays);
   if (daily.size() == 1) {
     std::fill(values.begin(), values.end(), daily[0]);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <utility>
+
+#include "desktop/analysis/analysis_error.h"
 #include "desktop/analysis/table_names.h"
 
 namespace trelmor::analysis {
@@ -60,7 +62,7 @@ bool ResultsStorage::contains(std::string_view name) const {
 const Table& ResultsStorage::get(std::string_view name) const {
   for (size_t i = 0; i < names_.size(); ++i)
     if (names_[i] == name) return tables_[i];
-  throw std::out_of_range("no result table named \"" + std::string(name) + "\"");
+  throw AnalysisError("no result table named \"" + std::string(name) + "\"");
 }
 
 const std::vector<std::string>& sheet_order() {

@@ -15,7 +15,7 @@ class ResultsStorage {
  public:
   void store(const std::string& name, Table table);
   bool contains(std::string_view name) const;
-  // Throws std::out_of_range for an absent name.
+  // Throws AnalysisError for an absent name.
   const Table& get(std::string_view name) const;
   const std::vector<std::string>& names() const { return names_; }
   bool empty() const { return names_.empty(); }

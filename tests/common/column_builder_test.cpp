@@ -1,4 +1,4 @@
-#include "common/io/column_builder.h"
+#include "common/io/detail/column_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/io/excel_dates.h"
+#include "common/io/detail/excel_dates.h"
 #include "tests/common/workbook_test_support.h"
 
 namespace trelmor {

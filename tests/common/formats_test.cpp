@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/io/formats.h"
+#include "common/io/detail/formats.h"
 #include "common/io/read_error.h"
 #include "common/io/workbook_reader.h"
 #include "tests/common/workbook_test_support.h"

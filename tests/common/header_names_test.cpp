@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/io/header_names.h"
+#include "common/io/detail/header_names.h"
 #include "common/text/missing_markers.h"
 
 namespace trelmor {

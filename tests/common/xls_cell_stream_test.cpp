@@ -1,4 +1,4 @@
-#include "common/io/xls_cell_stream.h"
+#include "common/io/detail/xls_cell_stream.h"
 
 #include <gtest/gtest.h>
 

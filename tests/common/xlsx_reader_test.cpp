@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/io/detail/xlsx_limits.h"
+#include "common/io/detail/xlsx_sheet.h"
 #include "common/io/read_error.h"
 #include "common/io/workbook_reader.h"
-#include "common/io/xlsx_limits.h"
-#include "common/io/xlsx_sheet.h"
 #include "tests/common/workbook_test_support.h"
 
 namespace trelmor {

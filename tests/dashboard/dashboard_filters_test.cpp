@@ -131,7 +131,7 @@ class DashboardFiltersTest : public QObject {
   }
   void failure_is_one_line() {
     Table t = snapshot();
-    t.remove_column("Продажи");
+    t.rename_column(*t.index_of("Продажи"), std::string("Выручка"));
     const FilteredWorkingTable f = filter_working_table(t, kRoles, {});
     QVERIFY(!f.stats.has_value());
     QVERIFY(f.failure_line->starts_with("Ошибка при фильтрации: "));

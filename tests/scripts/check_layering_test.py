@@ -26,6 +26,9 @@ CASES = [
     ("desktop/report/a.cpp", "desktop/dashboard/x.h", True),
     ("desktop/analysis/a.cpp", "desktop/app/x.h", True),
     ("common/text/a.cpp", "desktop/intake/x.h", True),
+    ("desktop/cli/a.cpp", "common/io/detail/x.h", True),
+    ("webtool/upload/a.cpp", "common/io/detail/x.h", True),
+    ("common/io/a.cpp", "common/io/detail/x.h", False),
     # The same folder, written without its path, still counts.
     ("desktop/analysis/a.cpp", "../report/x.h", True),
     ("desktop/report/a.cpp", "desktop/analysis/x.h", False),

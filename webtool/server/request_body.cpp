@@ -1,29 +1,22 @@
 #include "webtool/server/request_body.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "common/memory/huge_pages.h"
+
 namespace trelmor::web {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kLargestOnHeap = size_t{1} << 20;
-
-size_t page_rounded(size_t bytes) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
-}
 
 }  // namespace
 
 RequestBody::~RequestBody() {
-  if (mapped_ != nullptr) munmap(mapped_, capacity_);
+  if (mapped_ != nullptr) unmap_pages(mapped_, capacity_);
 }
 
 void RequestBody::reserve(size_t bytes) {
@@ -39,12 +32,7 @@ void RequestBody::grow_to(size_t bytes) {
     return;
   }
   bytes = page_rounded(bytes);
-  void* grown = mapped_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                   : mremap(mapped_, capacity_, bytes, MREMAP_MAYMOVE);
-  if (grown == MAP_FAILED) throw std::bad_alloc();
-  // Only a hint: without transparent huge pages the body simply gets ordinary pages.
-  if (bytes >= kHugePage) madvise(grown, bytes, MADV_HUGEPAGE);
+  void* grown = mapped_ == nullptr ? map_pages(bytes) : remap_pages(mapped_, capacity_, bytes);
   if (mapped_ == nullptr) {
     if (size_ > 0) std::memcpy(grown, heap_.data(), size_);
     heap_ = std::vector<char>();

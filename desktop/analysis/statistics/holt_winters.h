@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "desktop/analysis/analysis_error.h"
+
 namespace trelmor::analysis {
 
 // Holt-Winters exponential smoothing with additive trend and an optional additive season.
@@ -38,9 +40,9 @@ namespace trelmor::analysis {
 //     stopping on round-off counts as converged);
 //   - the sum of squared errors or a forecast is not finite.
 
-class HoltWintersRefusal : public std::runtime_error {
+class HoltWintersRefusal : public AnalysisError {
  public:
-  using std::runtime_error::runtime_error;
+  using AnalysisError::AnalysisError;
 };
 
 enum class Seasonality { None, Additive };

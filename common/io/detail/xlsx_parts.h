@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/io/excel_dates.h"
-#include "common/io/xlsx_zip.h"
+#include "common/io/detail/excel_dates.h"
+#include "common/io/detail/xlsx_zip.h"
 
 namespace trelmor {
 

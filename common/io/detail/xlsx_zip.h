@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/io/xlsx_limits.h"
+#include "common/io/detail/xlsx_limits.h"
 
 struct zip;
 struct zip_file;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/io/sheet_table_builder.h"
+#include "common/io/detail/sheet_table_builder.h"
 
 namespace trelmor {
 

@@ -1,4 +1,4 @@
-#include "common/table/memory_advice.h"
+#include "common/memory/huge_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "common/io/excel_dates.h"
-#include "common/io/sheet_table_builder.h"
-#include "common/io/xlsx_parts.h"
-#include "common/io/xlsx_zip.h"
+#include "common/io/detail/excel_dates.h"
+#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/xlsx_parts.h"
+#include "common/io/detail/xlsx_zip.h"
 
 namespace trelmor {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/io/xlsx_zip.h"
+#include "common/io/detail/xlsx_zip.h"
 
 namespace trelmor {
 
