@@ -131,12 +131,9 @@ int main(int argc, char** argv) {
   start = Clock::now();
   app.refresh_side_dashboard();
   const double side_ms = ms_since(start);
-  std::printf(
-      "build_dashboard:              %8.1f ms  (%d pages)
-      ", build_ms,
-      app.dashboard_nb->count());
-  std::printf("side panel refresh:           %8.1f ms
-", side_ms);
+  std::printf("build_dashboard:              %8.1f ms  (%d pages)\n", build_ms,
+              app.dashboard_nb->count());
+  std::printf("side panel refresh:           %8.1f ms\n", side_ms);
 
   // A typed period start, then a click on the first category runs the filter action.
   app.filter_date_from->setText("2024-01-01");
@@ -144,9 +141,8 @@ int main(int argc, char** argv) {
   app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
   const double filter_ms = ms_since(start);
-  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages)\n",
-              filter_ms, app.df->row_count(), app.df_filtered->row_count(),
-              app.dashboard_nb->count());
+  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages)\n", filter_ms,
+              app.df->row_count(), app.df_filtered->row_count(), app.dashboard_nb->count());
   QPushButton* reset = nullptr;
   for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>()) reset = button;
   start = Clock::now();
