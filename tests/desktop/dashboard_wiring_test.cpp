@@ -244,6 +244,31 @@ class DashboardWiring : public QObject {
     QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{1200}));
   }
 
+  void the_facilities_reach_the_dashboard_data() {
+    QTest::addColumn<bool>("available");
+    QTest::newRow("calendar picker and treemap") << true;
+    QTest::newRow("neither") << false;
+  }
+
+  void the_facilities_reach_the_dashboard() {
+    QFETCH(bool, available);
+    AppFixture f(Facilities{available, available});
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "");
+    QStringList panel_texts;
+    for (const QLabel* label : f.app.filter_panel->findChildren<QLabel*>())
+      panel_texts << label->text();
+    QCOMPARE(panel_texts.contains("(yyyy-mm-dd)"), !available);
+    QStringList overview_texts;
+    for (const QLabel* label : f.app.dashboard_nb->widget(0)->findChildren<QLabel*>())
+      overview_texts << label->text();
+    QCOMPARE(overview_texts.contains("Treemap недоступен"), !available);
+    // Plain entries still filter on Return.
+    QTest::keyClicks(f.app.filter_date_to, "2024-01-31");
+    QTest::keyClick(f.app.filter_date_to, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{2});
+  }
+
   void a_failed_load_leaves_the_filters_on() {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
