@@ -1,14 +1,19 @@
 // The window's own road with the generated 1,000,000-row table, on the offscreen platform:
 // from the load press to the status label, the data check and the repair with "mean" and
-// "abs", and from the analyse press to the last log line with every role and option on.
-// Prints the times, the log repaints during the run and the peak memory.
+// "abs", and from the analyse press to the last log line with every role and option on; then
+// the dashboard through the window: its build with the side panel, a filter action with a
+// period and one category, and a reset. Prints the times, the log repaints during the run
+// and the peak memory.
 //   bench_gui_flow [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +28,8 @@
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/app/analysis_request_from_settings.h"
 #include "desktop/app/trelmor_app.h"
+#include "desktop/dashboard/model/dashboard_filters.h"
+#include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/intake/data_check_dialog.h"
 #include "desktop/intake/data_repair.h"
 #include "tests/desktop/scripted_dialogs.h"
@@ -112,6 +119,36 @@ int main(int argc, char** argv) {
   const double run_ms = ms_since(start);
   std::printf("analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints)\n", run_ms,
               app.txt_log->blockCount() - 1, counter.paints);
+
+  // The dashboard again from the run's working table: build and side panel, as the run's
+  // closing steps do them.
+  const trelmor::dashboard::StatisticsTables stats =
+      trelmor::dashboard::regroup_statistics(*app.df, app.dashboard_roles());
+  start = Clock::now();
+  app.build_dashboard(stats.prod_stats, stats.cat_stats, stats.cat2_stats, stats.has_profit,
+                      stats.total_sales, *app.date_col, *app.cat_col, *app.cat2_col, *app.lbl_col);
+  const double build_ms = ms_since(start);
+  start = Clock::now();
+  app.refresh_side_dashboard();
+  const double side_ms = ms_since(start);
+  std::printf("build_dashboard:              %8.1f ms  (%d pages)\n", build_ms,
+              app.dashboard_nb->count());
+  std::printf("side panel refresh:           %8.1f ms\n", side_ms);
+
+  // A typed period start, then a click on the first category runs the filter action.
+  app.filter_date_from->setText("2024-01-01");
+  start = Clock::now();
+  app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
+                                                 QItemSelectionModel::ClearAndSelect);
+  const double filter_ms = ms_since(start);
+  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages)\n", filter_ms,
+              app.df->row_count(), app.df_filtered->row_count(), app.dashboard_nb->count());
+  QPushButton* reset = nullptr;
+  for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>()) reset = button;
+  start = Clock::now();
+  QTest::mouseClick(reset, Qt::LeftButton);
+  std::printf("reset:                        %8.1f ms  (%zu rows)\n", ms_since(start),
+              app.df->row_count());
 
   // The same steps without the window, in the same process and under the same machine load,
   // so that the window's own share can be told apart from a busy machine.

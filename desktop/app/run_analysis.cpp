@@ -45,9 +45,7 @@ void TrelmorApp::run_analysis() {
   build_dashboard(outcome.prod_stats, outcome.cat_stats, outcome.cat2_stats, outcome.has_profit,
                   outcome.total_sales, roles.date, roles.category, roles.second_category,
                   roles.product);
-  build_side_dashboard();
-  last_dashboard_key.reset();
-  build_side_dashboard();
+  refresh_side_dashboard();
 }
 
 }  // namespace trelmor::desktop

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "desktop/analysis/analysis_request.h"
+#include "desktop/app/report_failure.h"
 #include "desktop/app/trelmor_app.h"
 #include "desktop/intake/fonts.h"
 
@@ -76,17 +77,6 @@ class SidePanelWidth : public QObject {
   QWidget* column_;
   QWidget* panel_;
 };
-
-// A failure that no box reports ends its operation; it goes to the standard error stream and
-// the window stays usable.
-template <typename Operation>
-void report_failure_and_go_on(const char* name, Operation operation) {
-  try {
-    operation();
-  } catch (const std::exception& e) {
-    std::cerr << "Exception in " << name << ": " << e.what() << std::endl;
-  }
-}
 
 QGroupBox* section(const QString& title, QVBoxLayout* column) {
   auto* box = new QGroupBox(title);

@@ -9,6 +9,8 @@
 #include "common/table/table.h"
 #include "desktop/analysis/results_storage.h"
 #include "desktop/app/facilities.h"
+#include "desktop/dashboard/model/dashboard_inputs.h"
+#include "desktop/dashboard/model/side_panel.h"
 #include "desktop/report/report_export.h"
 
 class QCheckBox;
@@ -16,7 +18,8 @@ class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
-class QListWidget;
+class QLineEdit;
+class QListView;
 class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,18 +28,16 @@ class QScrollArea;
 class QTabWidget;
 class QWidget;
 
+namespace trelmor::dashboard::view {
+class DashboardView;
+class FilterPanelView;
+class SidePanelView;
+}  // namespace trelmor::dashboard::view
+
 namespace trelmor::desktop {
 
 class DataCheckDialog;
 class UserDialogs;
-
-// Cache key of the summary side panel last built: row count, latest date value, total sales.
-struct DashboardKey {
-  size_t rows = 0;
-  Cell latest_date;
-  double total_sales = 0;
-  bool operator==(const DashboardKey&) const = default;
-};
 
 // The desktop program's one application object. It owns the working table, the column roles
 // and options on the settings tab, the results storage, the dashboard state and every widget.
@@ -69,6 +70,16 @@ class TrelmorApp {
   void rebuild_dashboard(const Table& prod_stats, const Table& cat_stats, const Table& cat2_stats,
                          bool has_profit, double total_sales);
   void build_side_dashboard();
+  // The closing refresh of a run and of a filter action: build_side_dashboard, forget the
+  // cache key, build_side_dashboard again; the panel is computed once.
+  void refresh_side_dashboard();
+  void show_side_panel(const dashboard::SidePanelModel& model);
+  void apply_filters_and_update();
+  void reset_filters();
+  // After another table is loaded the filters would bring back the last run's rows under the
+  // new file's name; they stay off until the next run rebuilds the dashboard.
+  void disable_dashboard_filters();
+  dashboard::DashboardRoles dashboard_roles() const;
   void export_excel();
   void _export_excel_fallback(const QString& path);
 
@@ -108,15 +119,21 @@ class TrelmorApp {
   std::map<std::string, QCheckBox*> chk_vars;
 
   // Dashboard state, absent until the first dashboard build.
-  std::optional<DashboardKey> last_dashboard_key;
+  std::optional<dashboard::SidePanelKey> last_dashboard_key;
   QTabWidget* dashboard_nb = nullptr;
   std::optional<std::string> date_col, cat_col, cat2_col, lbl_col;
   std::optional<Table> df_filtered;
-  QWidget* filter_date_from = nullptr;
-  QWidget* filter_date_to = nullptr;
+  dashboard::view::DashboardView* dashboard_view = nullptr;
+  dashboard::view::FilterPanelView* filter_panel = nullptr;
+  dashboard::view::SidePanelView* side_panel_view = nullptr;
+  // The filter widgets of the panel; absent for a role not chosen.
+  QLineEdit* filter_date_from = nullptr;
+  QLineEdit* filter_date_to = nullptr;
   QComboBox* filter_product = nullptr;
-  QListWidget* category_listbox = nullptr;
-  QListWidget* cat2_listbox = nullptr;
+  QListView* category_listbox = nullptr;
+  QListView* cat2_listbox = nullptr;
+  // Set by a load after the last dashboard build, cleared by the next build.
+  bool dashboard_filters_disabled = false;
 
   // The open data check dialog, while it is open.
   QPointer<DataCheckDialog> data_check_dialog;

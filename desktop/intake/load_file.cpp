@@ -44,6 +44,7 @@ void TrelmorApp::load_file() {
     lbl_status->setStyleSheet("color: green;");
     btn_check->setEnabled(true);
     btn_analyze->setEnabled(true);
+    disable_dashboard_filters();
   }
   if (df->has_missing())
     dialogs.information(root, "Предупреждение",

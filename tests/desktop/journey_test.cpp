@@ -3,8 +3,11 @@
 // writes screenshots of the window and the check dialog into the build folder.
 #include <QCheckBox>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "bench/sales_generator.h"
 #include "bench/sales_writers.h"
@@ -137,6 +140,24 @@ class Journey : public QObject {
     QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
     QTest::qWait(50);
     save_screenshot(&f.window, "brevandt-analysed-" + suffix);
+
+    // Every page of the dashboard, then the side panel after a filter on one category.
+    f.app.notebook->setCurrentWidget(f.app.frame_dashboard);
+    QCOMPARE(f.app.dashboard_nb->count(), 5);
+    for (int page = 0; page < f.app.dashboard_nb->count(); ++page) {
+      f.app.dashboard_nb->setCurrentIndex(page);
+      QTest::qWait(50);
+      save_screenshot(&f.window, QString("brevandt-dashboard-page%1-%2").arg(page + 1).arg(suffix));
+    }
+    QListView* categories = f.app.category_listbox;
+    categories->selectionModel()->select(categories->model()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect);
+    QVERIFY(f.app.df->row_count() < f.app.df_filtered->row_count());
+    QTest::qWait(50);
+    save_screenshot(&f.window, "brevandt-dashboard-filtered-" + suffix);
+    f.app.notebook->setCurrentWidget(f.app.frame_main);
+    QTest::qWait(50);
+    save_screenshot(&f.window, "brevandt-side-panel-filtered-" + suffix);
   }
 };
 

@@ -4,10 +4,10 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -38,6 +38,34 @@ qreal axis_msecs(DateTime t) {
   const QDateTime local(QDate(c.date.year, c.date.month, c.date.day),
                         QTime(c.hour, c.minute, c.second));
   return static_cast<qreal>(local.toMSecsSinceEpoch());
+}
+
+// Ticks and grid lines of a date axis at month starts, every 1, 2, 3, 4, 6 or 12 months so that
+// at most `max_labels` show; evenly spaced date ticks would fall between months and name the
+// wrong one.
+void set_month_ticks(QCategoryAxis* axis, qreal low, qreal high, int max_labels) {
+  axis->setRange(low, high);
+  axis->setStartValue(low);
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  const QDate low_date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(low)).date();
+  QDate month(low_date.year(), low_date.month(), 1);
+  const auto at = [](QDate d) {
+    return static_cast<qreal>(QDateTime(d, QTime()).toMSecsSinceEpoch());
+  };
+  if (at(month) < low) month = month.addMonths(1);
+  int months = 0;
+  for (QDate m = month; at(m) <= high; m = m.addMonths(1)) ++months;
+  int step = 12;
+  for (int candidate : {1, 2, 3, 4, 6})
+    if ((months + candidate - 1) / candidate <= max_labels) {
+      step = candidate;
+      break;
+    }
+  if (step == 12) step = 12 * std::max(1, (months + 12 * max_labels - 1) / (12 * max_labels));
+  // Round months (January, April, ...) for steps that divide the year.
+  while ((month.month() - 1) % std::min(step, 12) != 0) month = month.addMonths(1);
+  for (; at(month) <= high; month = month.addMonths(step))
+    axis->append(month.toString("yyyy-MM"), at(month));
 }
 
 // Category axes need distinct labels; a repeated entry (top and bottom group) gets
@@ -171,7 +199,8 @@ void add_pie(QChart* chart, const Series& s) {
     QPieSlice* wedge = wedges->append(qt(s.labels[i]), s.values[i]);
     const QColor colour(qt(i < s.item_colours.size() ? s.item_colours[i] : s.colour));
     wedge->setColor(colour);
-    wedge->setBorderColor(Qt::white);
+    // A whole pie has no edge to mark: a white seam would run from the centre to the top.
+    wedge->setBorderColor(s.values.size() == 1 ? colour : QColor(Qt::white));
     wedge->setLabelVisible(true);
     wedge->setLabelPosition(QPieSlice::LabelOutside);
     wedge->setLabelFont(base_font(8));
@@ -193,7 +222,7 @@ void add_pie(QChart* chart, const Series& s) {
 }
 
 void add_lines(QChart* chart, const PlotArea& area) {
-  auto* x = new QDateTimeAxis;
+  auto* x = new QCategoryAxis;
   auto* y = new QValueAxis;
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -269,11 +298,8 @@ void add_lines(QChart* chart, const PlotArea& area) {
     x_max += labelled ? (x_max - x_min) * 0.12 : pad;
     if (!area.x.date_min) x_min -= pad;
   }
-  x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x_min)),
-              QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x_max)));
-  x->setFormat("yyyy-MM");
-  x->setTickCount(static_cast<int>(std::clamp<size_t>(points, 2, 10)));
   const bool small_chart = area.title_font_size > 0 && points <= 13 && labelled;
+  set_month_ticks(x, x_min, x_max, small_chart ? 6 : 12);
   if (area.y.min && area.y.max && *area.y.max > *area.y.min) {
     set_nice_ticks(y, *area.y.min, *area.y.max, small_chart ? 4 : 6, false);
   } else if (std::isfinite(low)) {

@@ -56,10 +56,10 @@ SidePanelView::SidePanelView(QWidget* parent) : QWidget(parent), layout_(new QVB
 }
 
 void SidePanelView::show_model(const SidePanelModel& model) {
-  while (QLayoutItem* item = layout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
+  // The rows are nested layouts whose widgets belong to the panel: delete those widgets
+  // themselves, at once, so no old card stays on show or in the widget tree.
+  while (QLayoutItem* item = layout_->takeAt(0)) delete item;
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
   const auto with_margin = [this](QWidget* w, int stretch) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(6, 0, 6, 0);

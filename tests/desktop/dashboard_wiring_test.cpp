@@ -1,0 +1,284 @@
+// The dashboard in the window: what a run leaves on the dashboard tab and the side panel, the
+// filter action and the reset through the panel's widgets, and the filters after a new load.
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "desktop/dashboard/view/filter_panel_view.h"
+#include "tests/desktop/app_fixture.h"
+#include "tests/desktop/test_classes.h"
+
+using namespace trelmor;
+using namespace trelmor::desktop;
+
+namespace {
+
+QStringList page_captions(const TrelmorApp& app) {
+  QStringList captions;
+  for (int i = 0; i < app.dashboard_nb->count(); ++i) captions << app.dashboard_nb->tabText(i);
+  return captions;
+}
+
+// The label texts of the side panel, top to bottom as they were added.
+QStringList side_panel_texts(const TrelmorApp& app) {
+  QStringList texts;
+  for (const QLabel* label : app.dashboard_side->findChildren<QLabel*>()) texts << label->text();
+  return texts;
+}
+
+// The bar heights drawn on the page with this caption.
+QList<qreal> page_bars(const TrelmorApp& app, const QString& caption) {
+  for (int i = 0; i < app.dashboard_nb->count(); ++i) {
+    if (app.dashboard_nb->tabText(i) != caption) continue;
+    for (const QChartView* view : app.dashboard_nb->widget(i)->findChildren<QChartView*>())
+      for (QAbstractSeries* series : view->chart()->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+          QList<qreal> heights;
+          for (int j = 0; j < bars->barSets().front()->count(); ++j)
+            heights << bars->barSets().front()->at(j);
+          return heights;
+        }
+  }
+  return {};
+}
+
+// Sum mode with "Сумма", the given roles chosen (empty: not chosen), trends and forecast on.
+void run_with_roles(AppFixture& f, const QString& date, const QString& product) {
+  AppFixture::choose(f.app.combo_cat, "Категория");
+  AppFixture::choose(f.app.combo_cat2, "Регион");
+  AppFixture::choose(f.app.combo_param1, "Сумма");
+  if (!date.isEmpty()) AppFixture::choose(f.app.combo_date, date);
+  if (!product.isEmpty()) AppFixture::choose(f.app.combo_label, product);
+  QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+}
+
+// A user's click on the entry that reads `text`; selects it alone.
+void click_entry(QListView* list, const QString& text) {
+  const QModelIndexList found =
+      list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+  if (found.isEmpty()) qFatal("no entry %s", qPrintable(text));
+  list->scrollTo(found.front());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.front()).center());
+}
+
+QPushButton* reset_button(const TrelmorApp& app) {
+  for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>())
+    if (button->text() == "❌ Сброс") return button;
+  qFatal("no reset button");
+  return nullptr;
+}
+
+}  // namespace
+
+class DashboardWiring : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void a_run_fills_the_tab_and_the_side_panel_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<bool>("side_panel");
+    QTest::newRow("every role") << "Дата"
+                                << "Товар"
+                                << QStringList{"Обзор", "Категории", "Анализ: Регион", "Продукты",
+                                               "Динамика"}
+                                << true;
+    QTest::newRow("no date, no product")
+        << ""
+        << "" << QStringList{"Обзор", "Категории", "Анализ: Регион"} << false;
+  }
+
+  void a_run_fills_the_tab_and_the_side_panel() {
+    QFETCH(QString, date);
+    QFETCH(QString, product);
+    QFETCH(QStringList, pages);
+    QFETCH(bool, side_panel);
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, date, product);
+
+    QVERIFY(f.app.dashboard_nb != nullptr);
+    QCOMPARE(f.app.dashboard_nb->parentWidget()->parentWidget(), f.app.frame_dashboard);
+    QCOMPARE(page_captions(f.app), pages);
+    QCOMPARE(f.app.dashboard_nb->currentIndex(), 0);
+    QCOMPARE(f.app.filter_panel->title(), QString("Панель фильтров"));
+    QCOMPARE(f.app.category_listbox->model()->rowCount(), 2);  // Еда, Напитки
+    QCOMPARE(f.app.cat2_listbox->model()->rowCount(), 2);      // Север, Юг
+    QCOMPARE(f.app.filter_product != nullptr, !product.isEmpty());
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
+    QCOMPARE(f.app.df_filtered->row_count(), size_t{6});
+
+    const QStringList side = side_panel_texts(f.app);
+    QCOMPARE(f.app.last_dashboard_key.has_value(), side_panel);
+    if (side_panel) {
+      // Every row lies in the last twelve months; nothing before them.
+      QCOMPARE(side.mid(0, 3), (QStringList{"Выручка (12 мес)", "210", "▲ +0.0%"}));
+    } else {
+      QVERIFY(side.isEmpty());
+    }
+  }
+
+  void the_run_logs_the_dashboard_line_once_at_its_end() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    const QStringList lines = f.log_lines();
+    QCOMPARE(lines.count("Дашборд успешно построен! 📊"), 1);
+    QCOMPARE(lines.last(), QString("Дашборд успешно построен! 📊"));
+    QCOMPARE(lines.at(lines.size() - 2),
+             QString("✅ Анализ завершён! Все данные готовы для экспорта."));
+    QCOMPARE(lines.first(), QString("🚀 Запуск расширенного анализа..."));
+  }
+
+  void a_filter_narrows_the_working_table_pages_and_side_panel() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+
+    click_entry(f.app.category_listbox, "Еда");
+    QCOMPARE(f.app.df->row_count(), size_t{3});
+    QCOMPARE(f.app.df_filtered->row_count(), size_t{6});
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110}));
+    QCOMPARE(side_panel_texts(f.app).mid(0, 3),
+             (QStringList{"Выручка (12 мес)", "110", "▲ +0.0%"}));
+
+    // A typed period is applied with Return, together with the selected category.
+    QTest::keyClicks(f.app.filter_date_from, "2024-03-01");
+    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{1});  // Еда on 28 March
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{30}));
+
+    // A period after every row leaves only the overview.
+    f.app.filter_date_from->setText("2025-01-01");
+    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{0});
+    QCOMPARE(page_captions(f.app), QStringList{"Обзор"});
+    QCOMPARE(side_panel_texts(f.app).mid(0, 3), (QStringList{"Выручка (12 мес)", "0", "▲ +0.0%"}));
+
+    // The next run analyses the filtered rows and snapshots them.
+    f.app.filter_date_from->clear();
+    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{3});
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QCOMPARE(f.app.df_filtered->row_count(), size_t{3});
+    QCOMPARE(f.app.category_listbox->model()->rowCount(), 1);
+  }
+
+  void reset_restores_the_snapshot_data() {
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("side_revenue");
+    // With a product role the reset's product write runs a filter action while the category
+    // is still selected, and the side panel keeps what it built.
+    QTest::newRow("product role") << "Товар"
+                                  << "110";
+    // Without one it keeps the last filter action's: Еда up to 28 February, 20 + 60.
+    QTest::newRow("no product role") << ""
+                                     << "80";
+  }
+
+  void reset_restores_the_snapshot() {
+    QFETCH(QString, product);
+    QFETCH(QString, side_revenue);
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", product);
+    click_entry(f.app.category_listbox, "Еда");
+    f.app.filter_date_to->setText("2024-02-28");
+    QTest::keyClick(f.app.filter_date_to, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{2});
+    if (f.app.filter_product) {
+      f.app.filter_product->setCurrentIndex(f.app.filter_product->findText("Сыр"));
+      QCOMPARE(f.app.filter_product->currentText(), QString("Сыр"));
+    }
+
+    QTest::mouseClick(reset_button(f.app), Qt::LeftButton);
+    QCOMPARE(f.app.df->row_count(), size_t{6});
+    QVERIFY(f.app.filter_date_to->text().isEmpty());
+    QVERIFY(f.app.category_listbox->selectionModel()->selectedIndexes().isEmpty());
+    if (f.app.filter_product) QCOMPARE(f.app.filter_product->currentText(), QString("Все"));
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
+    QCOMPARE(page_captions(f.app).last(), QString("Динамика"));
+    QCOMPARE(side_panel_texts(f.app).at(1), side_revenue);
+  }
+
+  void filters_are_off_after_a_load_until_the_next_run() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    QVERIFY(f.app.filter_panel->isEnabled());
+
+    const QByteArray other =
+        "Дата,Категория,Регион,Товар,Сумма\n"
+        "2024-05-01,Техника,Запад,Лампа,500\n"
+        "2024-05-02,Техника,Запад,Лампа,700\n";
+    f.load(f.write_file("other.csv", other));
+    QCOMPARE(f.app.lbl_status->text(), QString("other.csv | 2 строк"));
+    QVERIFY(!f.app.filter_panel->isEnabled());
+    QVERIFY(!reset_button(f.app)->isEnabled());
+    QVERIFY(!f.app.filter_panel->toolTip().isEmpty());
+    // Neither a filter action nor a reset brings the old rows back under the new name.
+    f.app.apply_filters_and_update();
+    f.app.reset_filters();
+    QCOMPARE(f.app.df->row_count(), size_t{2});
+    QCOMPARE(f.app.df->column("Сумма").number_at(0), 500.0);
+    // The last run's pages stay on show.
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
+
+    // The next run rebuilds the dashboard for the new table, with the filters on again.
+    AppFixture::choose(f.app.combo_cat, "Категория");
+    AppFixture::choose(f.app.combo_param1, "Сумма");
+    AppFixture::choose(f.app.combo_date, "Дата");
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QVERIFY(f.app.filter_panel->isEnabled());
+    QVERIFY(f.app.filter_panel->toolTip().isEmpty());
+    click_entry(f.app.category_listbox, "Техника");
+    QCOMPARE(f.app.df->row_count(), size_t{2});
+    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{1200}));
+  }
+
+  void the_facilities_reach_the_dashboard_data() {
+    QTest::addColumn<bool>("available");
+    QTest::newRow("calendar picker and treemap") << true;
+    QTest::newRow("neither") << false;
+  }
+
+  void the_facilities_reach_the_dashboard() {
+    QFETCH(bool, available);
+    AppFixture f(Facilities{available, available});
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "");
+    QStringList panel_texts;
+    for (const QLabel* label : f.app.filter_panel->findChildren<QLabel*>())
+      panel_texts << label->text();
+    QCOMPARE(panel_texts.contains("(yyyy-mm-dd)"), !available);
+    QStringList overview_texts;
+    for (const QLabel* label : f.app.dashboard_nb->widget(0)->findChildren<QLabel*>())
+      overview_texts << label->text();
+    QCOMPARE(overview_texts.contains("Treemap недоступен"), !available);
+    // Plain entries still filter on Return.
+    QTest::keyClicks(f.app.filter_date_to, "2024-01-31");
+    QTest::keyClick(f.app.filter_date_to, Qt::Key_Return);
+    QCOMPARE(f.app.df->row_count(), size_t{2});
+  }
+
+  void a_failed_load_leaves_the_filters_on() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "");
+    f.load(f.folder.filePath("missing.csv"));
+    QVERIFY(f.app.filter_panel->isEnabled());
+    click_entry(f.app.category_listbox, "Напитки");
+    QCOMPARE(f.app.df->row_count(), size_t{3});
+  }
+};
+
+TRELMOR_TEST_CLASS(DashboardWiring);
+#include "dashboard_wiring_test.moc"
