@@ -155,6 +155,88 @@ void ColumnBuilder::set_number_text(size_t row, std::string_view text) {
   codes_[row] = dictionary_->intern(text);
 }
 
+void ColumnBuilder::start_as_text() {
+  if (size() != 0 || kind_ != Kind::Empty) throw std::logic_error("column already has rows");
+  become_text();
+}
+
+void ColumnBuilder::append_rows_of(ColumnBuilder& part) {
+  part.flush_texts();
+  flush_texts();
+  switch (part.kind_) {
+    case Kind::Empty: append_missing_rows(part.size()); break;
+    case Kind::Int64:
+    case Kind::Float64:
+      if (kind_ == Kind::Text) throw std::logic_error("numbers without their texts");
+      append_numbers_of(part, part.size(), part.kind_);
+      break;
+    case Kind::Text: {
+      const size_t turn = part.first_text_row_;
+      if (turn > 0) {
+        if (kind_ == Kind::Text) throw std::logic_error("numbers without their texts");
+        append_numbers_of(part, turn, part.numbers_kind_);
+      }
+      if (kind_ != Kind::Text) become_text();
+      append_texts_of(part, turn);
+      break;
+    }
+  }
+  part = ColumnBuilder();
+}
+
+void ColumnBuilder::append_missing_rows(size_t count) {
+  missing_.insert(missing_.end(), count, 1);
+  switch (kind_) {
+    case Kind::Empty: break;
+    case Kind::Int64: ints_.insert(ints_.end(), count, 0); break;
+    case Kind::Float64: doubles_.insert(doubles_.end(), count, std::nan("")); break;
+    case Kind::Text: codes_.insert(codes_.end(), count, 0); break;
+  }
+}
+
+// The rows before `end` of `part`, which hold numbers of `part_kind` or are missing. Their
+// placeholders are those the rows would have had here: 0 for int64, NaN for float64.
+void ColumnBuilder::append_numbers_of(const ColumnBuilder& part, size_t end, Kind part_kind) {
+  if (kind_ == Kind::Empty) {
+    if (part_kind == Kind::Int64)
+      become_int64();
+    else
+      become_float64();
+  } else if (kind_ == Kind::Int64 && part_kind == Kind::Float64) {
+    become_float64();
+  }
+  const auto rows_end = static_cast<std::ptrdiff_t>(end);
+  missing_.insert(missing_.end(), part.missing_.begin(), part.missing_.begin() + rows_end);
+  if (kind_ == Kind::Int64) {
+    ints_.insert(ints_.end(), part.ints_.begin(), part.ints_.begin() + rows_end);
+  } else if (part_kind == Kind::Float64) {
+    doubles_.insert(doubles_.end(), part.doubles_.begin(), part.doubles_.begin() + rows_end);
+  } else {
+    const size_t first = doubles_.size();
+    doubles_.resize(first + end);
+    for (size_t r = 0; r < end; ++r)
+      doubles_[first + r] = part.missing_[r] ? std::nan("") : static_cast<double>(part.ints_[r]);
+  }
+}
+
+// The rows from `begin` on of the text column `part`. Its dictionary numbers its texts in the
+// order they first appear in those rows, so interning them in code order keeps this one's
+// dictionary in order of first appearance too.
+void ColumnBuilder::append_texts_of(const ColumnBuilder& part, size_t begin) {
+  const TextDictionary& texts = *part.dictionary_;
+  std::vector<std::string_view> views(texts.size());
+  for (uint32_t code = 0; code < views.size(); ++code) views[code] = texts.at(code);
+  std::vector<uint32_t> codes(views.size());
+  dictionary_->intern_all(views, codes);
+  const size_t end = part.size();
+  const auto rows_begin = static_cast<std::ptrdiff_t>(begin);
+  missing_.insert(missing_.end(), part.missing_.begin() + rows_begin, part.missing_.end());
+  const size_t first = codes_.size();
+  codes_.resize(first + (end - begin));
+  for (size_t r = begin; r < end; ++r)
+    codes_[first + r - begin] = part.missing_[r] ? 0 : codes[part.codes_[r]];
+}
+
 // Texts handed in after the turn were interned after later rows' texts; a fresh dictionary
 // in row order numbers codes by first appearance, as for a column that was text all along.
 std::shared_ptr<TextDictionary> ColumnBuilder::renumber_in_row_order() {

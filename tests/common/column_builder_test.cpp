@@ -96,5 +96,87 @@ TEST(ColumnBuilder, LaterTextsKeepRowOrderAcrossBatches) {
   EXPECT_EQ(column.dictionary().at(8), "t7");
 }
 
+// A cell as a reader hands it in: missing, a whole or fractional number with its text, or a
+// text. A column that is text already takes numbers as their texts.
+struct ReadCell {
+  enum Kind { Missing, Whole, Fraction, Text } kind;
+  std::string text;
+};
+
+void append_cell(ColumnBuilder& b, const ReadCell& cell) {
+  if (cell.kind == ReadCell::Missing) return b.append_missing();
+  if (b.is_text() || cell.kind == ReadCell::Text) return b.append_text(cell.text);
+  if (cell.kind == ReadCell::Whole) return b.append_int64(std::stoll(cell.text));
+  b.append_float64(std::stod(cell.text));
+}
+
+void expect_same_storage(const Column& a, const Column& b) {
+  ASSERT_EQ(a.type(), b.type());
+  EXPECT_EQ(a.missing_mask(), b.missing_mask());
+  switch (a.type()) {
+    case ColumnType::Int64: EXPECT_EQ(a.int64_values(), b.int64_values()); break;
+    case ColumnType::Float64:
+      ASSERT_EQ(a.float64_values().size(), b.float64_values().size());
+      for (size_t r = 0; r < a.size(); ++r) {
+        const double x = a.float64_values()[r];
+        const double y = b.float64_values()[r];
+        EXPECT_TRUE(std::isnan(x) ? std::isnan(y) : x == y) << "row " << r;
+      }
+      break;
+    case ColumnType::Text:
+      EXPECT_EQ(a.text_codes(), b.text_codes());
+      EXPECT_TRUE(a.dictionary().values() == b.dictionary().values());
+      break;
+    default: FAIL() << "unexpected type";
+  }
+}
+
+// Rows read in two parts and joined give the column that reading them in one go gives, for
+// every place of the cut.
+TEST(ColumnBuilder, RowsAppendedFromAPartAsIfAppendedOneByOne) {
+  const ReadCell m{ReadCell::Missing, ""};
+  const auto w = [](const char* t) { return ReadCell{ReadCell::Whole, t}; };
+  const auto f = [](const char* t) { return ReadCell{ReadCell::Fraction, t}; };
+  const auto t = [](const char* t) { return ReadCell{ReadCell::Text, t}; };
+  const std::vector<std::vector<ReadCell>> cases = {
+      {w("1"), m, f("2.5"), t("x"), w("3"), m, t("x")},
+      {m, m, t("a"), w("1"), t("b"), m},
+      {t("a"), w("1"), f("2.5"), t("a"), m},
+      {w("1"), w("2"), m, f("3.5"), m, w("4")},
+      {m, m, m},
+      {m, w("7"), m, m},
+      {t("b"), t("a"), m, t("b"), t("c"), t("a")},
+      {w("5"), m, t("q"), t("5"), t("r"), t("q")},
+  };
+  for (const auto& cells : cases) {
+    for (size_t cut = 0; cut <= cells.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      ColumnBuilder whole;
+      for (const auto& cell : cells) append_cell(whole, cell);
+      ColumnBuilder first;
+      ColumnBuilder second;
+      for (size_t r = 0; r < cut; ++r) append_cell(first, cells[r]);
+      if (first.is_text()) second.start_as_text();
+      for (size_t r = cut; r < cells.size(); ++r) append_cell(second, cells[r]);
+      first.append_rows_of(second);
+      EXPECT_EQ(second.size(), 0u);
+      expect_same_storage(first.finish(), whole.finish());
+    }
+  }
+}
+
+TEST(ColumnBuilder, ATextColumnRefusesNumbersWithoutTheirTexts) {
+  ColumnBuilder text;
+  text.append_text("x");
+  ColumnBuilder numbers;
+  numbers.append_int64(1);
+  EXPECT_THROW(text.append_rows_of(numbers), std::logic_error);
+  ColumnBuilder turned;
+  turned.append_float64(0.5);
+  turned.append_text("y");
+  EXPECT_THROW(text.append_rows_of(turned), std::logic_error);
+  EXPECT_THROW(numbers.start_as_text(), std::logic_error);
+}
+
 }  // namespace
 }  // namespace trelmor

@@ -73,6 +73,20 @@ class ColumnBuilder {
   }
   void set_number_text(size_t row, std::string_view text);
 
+  // Takes the column as text from its first row on, for rows that follow a text read earlier.
+  // Only for a builder without rows.
+  void start_as_text();
+  // Whether rows hold numbers that a text column holds as their texts: a numeric column, or
+  // one that turned to text after numbers.
+  bool holds_numbers() const {
+    return kind_ == Kind::Int64 || kind_ == Kind::Float64 || first_text_row_ > 0;
+  }
+  // Appends the rows of `part`, which were read after this builder's rows into a builder of
+  // their own, with the same result as appending them here one by one; `part` is left empty.
+  // A text column cannot take numbers without their texts: when this column is text, `part`
+  // must not hold_numbers().
+  void append_rows_of(ColumnBuilder& part);
+
   // The finished column; the builder is empty afterwards.
   Column finish();
 
@@ -90,6 +104,9 @@ class ColumnBuilder {
   void become_int64();
   void become_float64();
   void become_text();
+  void append_missing_rows(size_t count);
+  void append_numbers_of(const ColumnBuilder& part, size_t end, Kind part_kind);
+  void append_texts_of(const ColumnBuilder& part, size_t begin);
   void intern_number_text(std::string_view text);
   std::shared_ptr<TextDictionary> renumber_in_row_order();
 
