@@ -125,14 +125,13 @@ void ColumnBuilder::become_int64() {
 }
 
 void ColumnBuilder::become_float64() {
-  std::vector<double> doubles;
-  reserve_on_huge_pages(doubles, rows_to_hold());
-  doubles.resize(missing_.size(), std::nan(""));
+  // Empty until now: the numbers so far are whole or none.
+  reserve_on_huge_pages(doubles_, rows_to_hold());
+  doubles_.assign(missing_.size(), std::nan(""));
   if (kind_ == Kind::Int64)
     for (size_t i = 0; i < ints_.size(); ++i)
-      if (!missing_[i]) doubles[i] = static_cast<double>(ints_[i]);
+      if (!missing_[i]) doubles_[i] = static_cast<double>(ints_[i]);
   ints_ = {};
-  doubles_ = std::move(doubles);
   kind_ = Kind::Float64;
 }
 
@@ -146,7 +145,10 @@ void ColumnBuilder::become_text() {
     for (size_t i = 0; i < rows; ++i)
       if (!missing_[i]) codes_[i] = kNumberPending;
   }
-  dictionary_ = std::make_shared<TextDictionary>();
+  if (dictionary_ != nullptr && dictionary_.use_count() == 1)
+    dictionary_->clear();  // kept by clear_keeping_storage
+  else
+    dictionary_ = std::make_shared<TextDictionary>();
   kind_ = Kind::Text;
 }
 
@@ -181,7 +183,21 @@ void ColumnBuilder::append_rows_of(ColumnBuilder& part) {
       break;
     }
   }
-  part = ColumnBuilder();
+  part.clear_keeping_storage();
+}
+
+void ColumnBuilder::clear_keeping_storage() {
+  kind_ = Kind::Empty;
+  numbers_kind_ = Kind::Empty;
+  first_text_row_ = 0;
+  planned_rows_ = 0;
+  missing_.clear();
+  ints_.clear();
+  doubles_.clear();
+  codes_.clear();
+  later_texts_.clear();
+  later_rows_.clear();
+  // The dictionary stays for become_text to empty.
 }
 
 void ColumnBuilder::append_missing_rows(size_t count) {
@@ -224,10 +240,14 @@ void ColumnBuilder::append_numbers_of(const ColumnBuilder& part, size_t end, Kin
 // dictionary in order of first appearance too.
 void ColumnBuilder::append_texts_of(const ColumnBuilder& part, size_t begin) {
   const TextDictionary& texts = *part.dictionary_;
-  std::vector<std::string_view> views(texts.size());
+  // The lists of texts waiting to be interned are empty and free to use.
+  std::vector<std::string_view>& views = later_texts_;
+  std::vector<uint32_t>& codes = later_codes_;
+  views.resize(texts.size());
   for (uint32_t code = 0; code < views.size(); ++code) views[code] = texts.at(code);
-  std::vector<uint32_t> codes(views.size());
+  codes.resize(views.size());
   dictionary_->intern_all(views, codes);
+  views.clear();
   const size_t end = part.size();
   const auto rows_begin = static_cast<std::ptrdiff_t>(begin);
   missing_.insert(missing_.end(), part.missing_.begin() + rows_begin, part.missing_.end());

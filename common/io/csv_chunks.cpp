@@ -131,7 +131,7 @@ class ChunkedCsvReader {
     ChunkPart part;
     part.start = text.offset();
     part.read_as_text = as_text;
-    part.columns.resize(columns_.size());
+    part.columns = take_spare_columns();
     for (size_t c = 0; c < columns_.size(); ++c)
       if (as_text[c]) part.columns[c].start_as_text();
     CsvRows rows(part.columns, max_rows_);
@@ -169,12 +169,13 @@ class ChunkedCsvReader {
           part = std::move(parts_[next_to_merge_]);
         }
         merge(next_to_merge_, *part);
-        part.reset();
         {
           std::lock_guard lock(state_mutex_);
           ++next_to_merge_;
           --waiting_;
+          if (!abandoned_) spare_columns_.push_back(std::move(part->columns));
         }
+        part.reset();
         merged_.notify_all();
       }
       merging.unlock();
@@ -182,6 +183,15 @@ class ChunkedCsvReader {
       std::lock_guard lock(state_mutex_);
       if (!next_is_ready()) return;
     }
+  }
+
+  // Builders merged before, emptied with their storage kept, or fresh ones.
+  std::vector<ColumnBuilder> take_spare_columns() {
+    std::lock_guard lock(state_mutex_);
+    if (spare_columns_.empty()) return std::vector<ColumnBuilder>(columns_.size());
+    std::vector<ColumnBuilder> columns = std::move(spare_columns_.back());
+    spare_columns_.pop_back();
+    return columns;
   }
 
   bool next_is_ready() const {
@@ -256,6 +266,7 @@ class ChunkedCsvReader {
   std::vector<std::unique_ptr<ChunkPart>> parts_;
   size_t next_to_merge_ = 0;
   size_t waiting_ = 0;
+  std::vector<std::vector<ColumnBuilder>> spare_columns_;
   bool abandoned_ = false;
 };
 

@@ -143,6 +143,12 @@ void TextDictionary::intern_all(std::span<const std::string_view> texts,
   }
 }
 
+void TextDictionary::clear() {
+  bytes_.clear();
+  starts_.clear();
+  if (!slots_.empty()) std::memset(&slots_[0], 0, slots_.size() * sizeof(uint64_t));
+}
+
 void TextDictionary::reserve(size_t count) {
   if (count <= size()) return;
   grow_to_hold(starts_, count + 1);

@@ -80,6 +80,9 @@ class TextDictionary {
   void intern_all(std::span<const std::string_view> texts, std::span<uint32_t> codes);
   uint32_t find(std::string_view text) const;
 
+  // Forgets every text but keeps the room taken, for a dictionary filled again.
+  void clear();
+
   // Makes room for `count` texts in all, so that neither the texts nor the lookup table are
   // moved as the dictionary grows to that size.
   void reserve(size_t count);

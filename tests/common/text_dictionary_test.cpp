@@ -82,5 +82,17 @@ TEST(TextDictionary, ReserveKeepsCodesAndLookups) {
   EXPECT_EQ(copy.find("500"), 501u);
 }
 
+TEST(TextDictionary, ClearedDictionaryStartsOver) {
+  TextDictionary d;
+  for (int i = 0; i < 5000; ++i) d.intern("t" + std::to_string(i));
+  d.clear();
+  EXPECT_EQ(d.size(), 0u);
+  EXPECT_EQ(d.find("t1"), TextDictionary::kNotFound);
+  EXPECT_EQ(d.intern("t4999"), 0u);
+  EXPECT_EQ(d.intern(""), 1u);
+  EXPECT_EQ(d.intern("t4999"), 0u);
+  EXPECT_EQ(d.values(), (std::vector<std::string>{"t4999", ""}));
+}
+
 }  // namespace
 }  // namespace trelmor

@@ -82,9 +82,10 @@ class ColumnBuilder {
     return kind_ == Kind::Int64 || kind_ == Kind::Float64 || first_text_row_ > 0;
   }
   // Appends the rows of `part`, which were read after this builder's rows into a builder of
-  // their own, with the same result as appending them here one by one; `part` is left empty.
-  // A text column cannot take numbers without their texts: when this column is text, `part`
-  // must not hold_numbers().
+  // their own, with the same result as appending them here one by one. `part` is left without
+  // rows but keeps its storage, to take the rows of another part without asking the system
+  // for fresh memory. A text column cannot take numbers without their texts: when this column
+  // is text, `part` must not hold_numbers().
   void append_rows_of(ColumnBuilder& part);
 
   // The finished column; the builder is empty afterwards.
@@ -104,6 +105,7 @@ class ColumnBuilder {
   void become_int64();
   void become_float64();
   void become_text();
+  void clear_keeping_storage();
   void append_missing_rows(size_t count);
   void append_numbers_of(const ColumnBuilder& part, size_t end, Kind part_kind);
   void append_texts_of(const ColumnBuilder& part, size_t begin);
