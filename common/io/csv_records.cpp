@@ -45,8 +45,17 @@ uint64_t CsvRecords::separator_or_break_mask(size_t base) const {
 
 // The next comma, LF or CR at or after pos, or the end of the text. Scans 64-byte blocks
 // into a bit mask once and then answers from the mask, so a short field costs a shift and
-// a count of trailing zeros.
-size_t CsvRecords::find_separator_or_break(size_t pos) {
+// a count of trailing zeros: that much is inline, as it is asked for every field.
+inline __attribute__((always_inline)) size_t CsvRecords::find_separator_or_break(size_t pos) {
+  const size_t base = pos & ~size_t{63};
+  if (base == block_base_) {
+    const uint64_t rest = block_mask_ >> (pos - base);
+    if (rest != 0) return pos + static_cast<size_t>(__builtin_ctzll(rest));
+  }
+  return find_separator_or_break_in_blocks(pos);
+}
+
+size_t CsvRecords::find_separator_or_break_in_blocks(size_t pos) {
   const size_t n = text_.size();
   while (pos < n) {
     const size_t base = pos & ~size_t{63};

@@ -51,8 +51,11 @@ class ColumnBuilder {
     if (kind_ != Kind::Text || later_texts_.size() + 1 >= kLaterBatch)
       return append_text_later_slow(text);
     if (later_texts_.empty() && dictionary_->size() < kSmallDictionary) {
-      // Small enough to stay in cache: nothing to gain from waiting.
-      codes_.push_back(dictionary_->intern(text));
+      // Small enough to stay in cache: nothing to gain from waiting. A column sorted by it
+      // (the dates of a sales export) mostly repeats the row before.
+      if (repeated_code_ >= dictionary_->size() || dictionary_->at(repeated_code_) != text)
+        repeated_code_ = dictionary_->intern(text);
+      codes_.push_back(repeated_code_);
       missing_.push_back(0);
       return;
     }
@@ -123,7 +126,8 @@ class ColumnBuilder {
   std::vector<uint32_t> later_codes_;
   Kind numbers_kind_ = Kind::Empty;  // what the rows before first_text_row_ held
   size_t first_text_row_ = 0;
-  size_t planned_rows_ = 0;  // as asked for by reserve()
+  size_t planned_rows_ = 0;     // as asked for by reserve()
+  uint32_t repeated_code_ = 0;  // the code last interned at once; checked by its text
 };
 
 }  // namespace trelmor

@@ -46,6 +46,7 @@ class CsvRecords {
   };
 
   size_t find_separator_or_break(size_t pos);
+  size_t find_separator_or_break_in_blocks(size_t pos);
   uint64_t separator_or_break_mask(size_t base) const;
   bool read_quoted_field(size_t open_quote, size_t& field_end);
 
