@@ -13,7 +13,7 @@ namespace trelmor {
 struct CsvReadOptions {
   // A text longer than this is read in chunks of about this many bytes, split at record
   // boundaries, on the shared worker pool.
-  size_t chunk_bytes = size_t{4} << 20;
+  size_t chunk_bytes = size_t{1} << 20;
   // Threads to read with: 0 as the machine has (machine_thread_count()); 1 reads the text in
   // one pass from start to end.
   unsigned threads = 0;
