@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/parallel/worker_pool.h"
 #include "common/table/aggregation.h"
 #include "common/table/cell_view.h"
 #include "common/table/coercion.h"
@@ -227,11 +228,16 @@ SidePanelModel side_panel_model(const Table& working, const DashboardRoles& role
     f.profit_change = change_percent(f.profit_now, f.profit_before);
     model.cards.push_back(kpi_card("Прибыль (12 мес)", f.profit_now, f.profit_change));
   }
-  model.monthly_revenue = monthly_revenue_chart(dates, sales, current);
-  model.products = top_bottom_half(working, roles.lbl_col, sales, current,
-                                   "Top / Bottom 5 продуктов", "Продукты не выбраны");
-  model.categories = top_bottom_half(working, roles.cat_col, sales, current,
-                                     "Top / Bottom 5 категорий", "Категории не выбраны");
+  // The chart and the two rankings read the same rows only: one per core.
+  for_each_index(3, [&](size_t part) {
+    if (part == 0) model.monthly_revenue = monthly_revenue_chart(dates, sales, current);
+    if (part == 1)
+      model.products = top_bottom_half(working, roles.lbl_col, sales, current,
+                                       "Top / Bottom 5 продуктов", "Продукты не выбраны");
+    if (part == 2)
+      model.categories = top_bottom_half(working, roles.cat_col, sales, current,
+                                         "Top / Bottom 5 категорий", "Категории не выбраны");
+  });
   return model;
 }
 
