@@ -62,6 +62,14 @@ void choose(QComboBox* picker, const char* column) {
   picker->setCurrentIndex(picker->findText(QString::fromUtf8(column)));
 }
 
+// CPU time of the process, worker threads included: steadier than the wall clock when other
+// work shares the machine.
+double process_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 // CPU time of this thread: the drop-down's opening waits on its animation, which costs no work.
 double thread_cpu_ms() {
   timespec ts{};
@@ -199,43 +207,51 @@ int main(int argc, char** argv) {
   const trelmor::dashboard::StatisticsTables stats =
       trelmor::dashboard::regroup_statistics(*app.df, app.dashboard_roles());
   start = Clock::now();
+  double cpu = process_cpu_ms();
   app.build_dashboard(stats.prod_stats, stats.cat_stats, stats.cat2_stats, stats.has_profit,
                       stats.total_sales, *app.date_col, *app.cat_col, *app.cat2_col, *app.lbl_col);
   const double build_ms = ms_since(start);
+  const double build_cpu = process_cpu_ms() - cpu;
   start = Clock::now();
   app.refresh_side_dashboard();
   const double side_ms = ms_since(start);
-  std::printf("build_dashboard:              %8.1f ms  (%d pages)\n", build_ms,
-              app.dashboard_nb->count());
+  std::printf("build_dashboard:              %8.1f ms  (%d pages, cpu %.1f ms)\n", build_ms,
+              app.dashboard_nb->count(), build_cpu);
   std::printf("side panel refresh:           %8.1f ms\n", side_ms);
 
   // A typed period start, then a click on the first category runs the filter action.
   app.filter_date_from->setText("2024-01-01");
   start = Clock::now();
+  cpu = process_cpu_ms();
   app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
   const double filter_ms = ms_since(start);
-  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages)\n", filter_ms,
-              app.df->row_count(), app.df_filtered->row_count(), app.dashboard_nb->count());
+  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages, cpu %.1f ms)\n",
+              filter_ms, app.df->row_count(), app.df_filtered->row_count(),
+              app.dashboard_nb->count(), process_cpu_ms() - cpu);
   QPushButton* reset = nullptr;
   for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>()) reset = button;
   start = Clock::now();
+  cpu = process_cpu_ms();
   QTest::mouseClick(reset, Qt::LeftButton);
-  std::printf("reset:                        %8.1f ms  (%zu rows)\n", ms_since(start),
-              app.df->row_count());
+  std::printf("reset:                        %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
+              app.df->row_count(), process_cpu_ms() - cpu);
 
   // A product chosen in the product box runs the filter action.
   QComboBox* products = app.filter_product;
   products->setCurrentIndex(1);
   start = Clock::now();
+  cpu = process_cpu_ms();
   emit products->activated(1);
-  std::printf("filter action (1 product):    %8.1f ms  (%zu rows, %d products offered)\n",
-              ms_since(start), app.df->row_count(), products->count() - 1);
+  std::printf(
+      "filter action (1 product):    %8.1f ms  (%zu rows, %d products offered, cpu %.1f ms)\n",
+      ms_since(start), app.df->row_count(), products->count() - 1, process_cpu_ms() - cpu);
   products->setCurrentIndex(0);
   start = Clock::now();
+  cpu = process_cpu_ms();
   emit products->activated(0);
-  std::printf("filter action (all products): %8.1f ms  (%zu rows)\n", ms_since(start),
-              app.df->row_count());
+  std::printf("filter action (all products): %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
+              app.df->row_count(), process_cpu_ms() - cpu);
 
   time_large_filter_panel(100'000);
   if (window_only) {

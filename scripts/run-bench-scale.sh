@@ -91,27 +91,31 @@ for size in $sizes; do
   # The report's own share: the run with the report less the run without any output.
   read -r bare_wall bare_user bare_sys bare_kb < <(timed_cli "$out/logs/bare_$size.txt" "$csv" \
     "${run_args[@]}")
-  rep_own=$(awk -v a="$rep_wall" -v b="$bare_wall" 'BEGIN { printf "%.2f", a - b }')
+  # By CPU time (user + sys): the wall clock of a busy machine hides a difference this size.
+  rep_own=$(awk -v u="$rep_user" -v s="$rep_sys" -v bu="$bare_user" -v bs="$bare_sys" \
+    'BEGIN { printf "%.2f", (u + s) - (bu + bs) }')
 
   echo "== $size: the window, offscreen" >&2
   QT_QPA_PLATFORM=offscreen "$gui" --window-only "$csv" >"$out/logs/gui_$size.txt" 2>&1
   g="$out/logs/gui_$size.txt"
-  table+=("$(printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %6s | %7s %7s %7s %7s' \
+  table+=("$(printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s' \
     "$size" "$mb" "$read_s" "$read_speed" \
     "$run_wall" "$run_user" "$run_sys" "$((run_kb / 1024))" "$ratio" \
-    "$rep_wall" "$rep_own" \
+    "$rep_wall" "$rep_own" "$((rep_kb / 1024))" \
     "$(gui_ms "$g" build_dashboard)" "$(gui_ms "$g" 'filter action (period')" \
     "$(gui_ms "$g" 'filter action (1 product')" "$(gui_ms "$g" 'filter action (all')")")
 done
 
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   logs: $out/logs"
-printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %6s | %7s %7s %7s %7s\n' \
-  rows MB read_s MB/s run_s user_s sys_s RSS_MiB RSS/f rep_s rep_own dash_ms cat_ms prod_ms all_ms
+printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n' \
+  rows MB read_s MB/s run_s user_s sys_s RSS_MiB RSS/f rep_s rep_cpu rep_RSS dash_ms cat_ms \
+  prod_ms all_ms
 for line in "${table[@]}"; do echo "$line"; done
 cat <<'EOF'
-read: bench_csv_read median; run: brevandt-cli --json, every role and option (wall, user, sys
-CPU, peak RSS and its ratio to the file size); rep: the same run with --report and the report's
-own share (less a run without output); dash: build_dashboard through the window; cat, prod,
-all: filter actions (a period and one category, one product, every product again).
+read: bench_csv_read median; run: brevandt-cli --json, every role and option (wall, user and
+sys CPU, peak RSS and its ratio to the file size); rep: the same run with --report (wall, the
+report's own CPU seconds less a run without output, peak RSS); dash: build_dashboard through
+the window; cat, prod, all: filter actions (a period and one category, one product, every
+product again). bench_gui_flow's log also has each step's CPU time.
 EOF
