@@ -143,7 +143,9 @@ void apply_filters(Table& working, const DashboardRoles& roles, const FilterSele
   std::vector<uint8_t> keep(working.row_count(), 1);
   bool narrowed = false;
   if (!roles.date_col.empty()) {
-    working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
+    // A date-time column stays shared with the snapshot instead of being copied.
+    if (working.column(roles.date_col).type() != ColumnType::DateTime)
+      working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
     const Column& dates = working.column(roles.date_col);
     const std::vector<int64_t>& micros = dates.int64_values();
     // Rows without a date fail every comparison.

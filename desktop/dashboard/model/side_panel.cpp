@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "common/parallel/worker_pool.h"
 #include "common/table/aggregation.h"
@@ -196,7 +197,11 @@ Figure top_bottom_chart(const std::vector<std::string>& names, const std::vector
 
 SidePanelModel side_panel_model(const Table& working, const DashboardRoles& roles) {
   SidePanelModel model;
-  const Column dates = to_datetime(working.column(roles.date_col));
+  // Converted only when the column is not date-times already: no copy of the usual case.
+  const Column& date_column = working.column(roles.date_col);
+  std::optional<Column> converted;
+  if (date_column.type() != ColumnType::DateTime) converted = to_datetime(date_column);
+  const Column& dates = converted ? *converted : date_column;
   const Column& sales = working.column(kSales);
   const std::vector<int64_t>& micros = dates.int64_values();
 
