@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CCACHE     := $(shell command -v ccache 2>/dev/null)
 LAUNCHER   := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run run-web test check deps build build-asan build-fuzz test-fuzz bench fuzz-long format clean
+.PHONY: run run-web test check deps build build-asan build-fuzz test-fuzz bench bench-scale fuzz-long format clean
 
 # brevandt, the desktop workbench; it needs a desktop session (or Xvfb) and says so without one.
 run: deps build
@@ -50,6 +50,12 @@ build-fuzz:
 # Benchmarks, on demand: generates the sample tables once, then times the readers.
 bench: deps build
 	scripts/run-benchmarks.sh $(BUILD)
+
+# The 1,000,000- and 10,000,000-row tables (generated once into bench/out, or taken from
+# SCALE_DATA): reading speed, the full batch run and its peak memory, the styled report, and
+# the dashboard through the window on the offscreen platform, as one table.
+bench-scale: deps build
+	scripts/run-bench-scale.sh $(BUILD)
 
 # A long fuzzing run of one target, e.g. `make fuzz-long TARGET=fuzz_csv_reader SECONDS=3600`.
 TARGET  ?= fuzz_csv_reader

@@ -3,10 +3,14 @@
 // "abs", and from the analyse press to the last log line with every role and option on; then
 // the dashboard through the window: its build with the side panel, a filter action with a
 // period and one category, and a reset. Prints the times, the log repaints during the run
-// and the peak memory.
-//   bench_gui_flow [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
+// and the peak memory. Then a filter panel with 100,000 values in each list and in the product
+// box: its build, the product box's drop-down opening, and a choice far down the list.
+//   bench_gui_flow [--window-only] [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
+// --window-only leaves out the headless comparison (which loads and runs the file again).
 #include <sys/resource.h>
+#include <time.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "common/io/table_loader.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/app/analysis_request_from_settings.h"
+#include "desktop/app/large_buffers.h"
 #include "desktop/app/trelmor_app.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
@@ -56,10 +62,84 @@ void choose(QComboBox* picker, const char* column) {
   picker->setCurrentIndex(picker->findText(QString::fromUtf8(column)));
 }
 
+// CPU time of the process, worker threads included: steadier than the wall clock when other
+// work shares the machine.
+double process_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// CPU time of this thread: the drop-down's opening waits on its animation, which costs no work.
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// A filter panel whose lists and product box each offer `count` values.
+void time_large_filter_panel(size_t count) {
+  trelmor::dashboard::FilterEntries entries;
+  for (size_t i = 0; i < count; ++i) {
+    std::string text = "Товар " + std::to_string(100000 + i);
+    entries.values.emplace_back(text);
+    entries.texts.push_back(std::move(text));
+  }
+  trelmor::dashboard::FilterPanelModel model;
+  model.period = true;
+  model.categories = entries;
+  model.categories2 = entries;
+  model.products = entries;
+  model.category_label = "Категория:";
+  model.category2_label = "Регион:";
+
+  QWidget host;
+  host.resize(1200, 300);
+  host.show();
+  auto start = Clock::now();
+  double cpu = thread_cpu_ms();
+  auto* panel = new trelmor::dashboard::view::FilterPanelView(model, &host);
+  panel->show();
+  QCoreApplication::processEvents();
+  std::printf("filter panel, %zu values each: %6.1f ms  (build and first paint, cpu %.1f ms)\n",
+              count, ms_since(start), thread_cpu_ms() - cpu);
+
+  QComboBox* box = panel->product_box();
+  start = Clock::now();
+  cpu = thread_cpu_ms();
+  box->showPopup();
+  QCoreApplication::processEvents();
+  std::printf("product box drop-down open:   %8.1f ms  (cpu %.1f ms)\n", ms_since(start),
+              thread_cpu_ms() - cpu);
+  const int last = box->count() - 1;
+  start = Clock::now();
+  box->view()->setCurrentIndex(box->model()->index(last, 0));
+  QTest::keyClick(box->view(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  const auto chosen = panel->selection().product;
+  std::printf("choose the last product:      %8.1f ms  (%s)\n", ms_since(start),
+              chosen ? std::get<std::string>(*chosen).c_str() : "none");
+
+  QListView* list = panel->category_list();
+  start = Clock::now();
+  list->scrollToBottom();
+  list->selectionModel()->select(list->model()->index(last - 1, 0),
+                                 QItemSelectionModel::ClearAndSelect);
+  QCoreApplication::processEvents();
+  std::printf("list: scroll to end, select:  %8.1f ms  (%zu selected)\n", ms_since(start),
+              panel->selection().categories.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path;
+  bool window_only = false;
+  if (argc > 1 && std::string(argv[1]) == "--window-only") {
+    window_only = true;
+    --argc;
+    ++argv;
+  }
   if (argc > 1) {
     path = argv[1];
   } else if (const char* data = std::getenv("TRELMOR_BENCH_DATA")) {
@@ -68,6 +148,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SALES.csv (or set TRELMOR_BENCH_DATA)\n", argv[0]);
     return 2;
   }
+  // As the program does at its start.
+  keep_large_buffers_for_reuse();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
@@ -125,30 +207,59 @@ int main(int argc, char** argv) {
   const trelmor::dashboard::StatisticsTables stats =
       trelmor::dashboard::regroup_statistics(*app.df, app.dashboard_roles());
   start = Clock::now();
+  double cpu = process_cpu_ms();
   app.build_dashboard(stats.prod_stats, stats.cat_stats, stats.cat2_stats, stats.has_profit,
                       stats.total_sales, *app.date_col, *app.cat_col, *app.cat2_col, *app.lbl_col);
   const double build_ms = ms_since(start);
+  const double build_cpu = process_cpu_ms() - cpu;
   start = Clock::now();
   app.refresh_side_dashboard();
   const double side_ms = ms_since(start);
-  std::printf("build_dashboard:              %8.1f ms  (%d pages)\n", build_ms,
-              app.dashboard_nb->count());
+  std::printf("build_dashboard:              %8.1f ms  (%d pages, cpu %.1f ms)\n", build_ms,
+              app.dashboard_nb->count(), build_cpu);
   std::printf("side panel refresh:           %8.1f ms\n", side_ms);
 
   // A typed period start, then a click on the first category runs the filter action.
   app.filter_date_from->setText("2024-01-01");
   start = Clock::now();
+  cpu = process_cpu_ms();
   app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
   const double filter_ms = ms_since(start);
-  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages)\n", filter_ms,
-              app.df->row_count(), app.df_filtered->row_count(), app.dashboard_nb->count());
+  std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages, cpu %.1f ms)\n",
+              filter_ms, app.df->row_count(), app.df_filtered->row_count(),
+              app.dashboard_nb->count(), process_cpu_ms() - cpu);
   QPushButton* reset = nullptr;
   for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>()) reset = button;
   start = Clock::now();
+  cpu = process_cpu_ms();
   QTest::mouseClick(reset, Qt::LeftButton);
-  std::printf("reset:                        %8.1f ms  (%zu rows)\n", ms_since(start),
-              app.df->row_count());
+  std::printf("reset:                        %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
+              app.df->row_count(), process_cpu_ms() - cpu);
+
+  // A product chosen in the product box runs the filter action.
+  QComboBox* products = app.filter_product;
+  products->setCurrentIndex(1);
+  start = Clock::now();
+  cpu = process_cpu_ms();
+  emit products->activated(1);
+  std::printf(
+      "filter action (1 product):    %8.1f ms  (%zu rows, %d products offered, cpu %.1f ms)\n",
+      ms_since(start), app.df->row_count(), products->count() - 1, process_cpu_ms() - cpu);
+  products->setCurrentIndex(0);
+  start = Clock::now();
+  cpu = process_cpu_ms();
+  emit products->activated(0);
+  std::printf("filter action (all products): %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
+              app.df->row_count(), process_cpu_ms() - cpu);
+
+  time_large_filter_panel(100'000);
+  if (window_only) {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory:                  %8.1f MiB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+  }
 
   // The same steps without the window, in the same process and under the same machine load,
   // so that the window's own share can be told apart from a busy machine.

@@ -82,34 +82,37 @@ void repair_missing(Table& table, MissingRepair mode, const std::vector<std::str
   }
 }
 
-// Repairs one number column's negative cells; returns how many there were.
+// Repairs one number column's negative cells; returns how many there were. A column without
+// any is left as it is, uncopied.
 size_t repair_negative(Table& table, const std::string& name, NegativeRepair mode) {
   const Column& column = table.column(name);
   const auto& missing = column.missing_mask();
+  size_t negative = 0;
   if (column.type() == ColumnType::Int64) {
-    std::vector<int64_t> values = column.int64_values();
-    size_t negative = 0;
+    const std::vector<int64_t>& present = column.int64_values();
     bool has_lowest = false;
-    for (size_t i = 0; i < values.size(); ++i) {
-      if (missing[i] || values[i] >= 0) continue;
+    for (size_t i = 0; i < present.size(); ++i) {
+      if (missing[i] || present[i] >= 0) continue;
       ++negative;
-      has_lowest |= values[i] == std::numeric_limits<int64_t>::min();
+      has_lowest |= present[i] == std::numeric_limits<int64_t>::min();
     }
     if (negative == 0) return 0;
     // The lowest whole number has no whole absolute value: such a column turns fractional.
     if (!has_lowest || mode == NegativeRepair::Zero) {
+      std::vector<int64_t> values = present;
       for (auto& v : values)
         if (v < 0) v = mode == NegativeRepair::Abs ? -v : 0;
       table.set_column(name, Column::int64s(std::move(values), missing));
       return negative;
     }
+  } else {
+    const std::vector<double>& present = column.float64_values();
+    for (size_t i = 0; i < present.size(); ++i) negative += (!missing[i] && present[i] < 0) ? 1 : 0;
+    if (negative == 0) return 0;
   }
   std::vector<double> values = column.type() == ColumnType::Int64
                                    ? column.to_float64().float64_values()
                                    : column.float64_values();
-  size_t negative = 0;
-  for (size_t i = 0; i < values.size(); ++i) negative += (!missing[i] && values[i] < 0) ? 1 : 0;
-  if (negative == 0) return 0;
   for (auto& v : values) {
     if (mode == NegativeRepair::Abs)
       v = std::fabs(v);

@@ -148,6 +148,14 @@ class DashboardViewTest : public QObject {
     QCOMPARE(actions, 1);
     const FilterSelection s = dashboard.filter_panel()->selection();
     QCOMPARE(std::get<std::string>(*s.product), std::string("P1054320"));
+    // Chosen in the opened drop-down: the last product reaches the filter values.
+    box->showPopup();
+    QVERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(kProducts, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QCOMPARE(actions, 2);
+    QCOMPARE(std::get<std::string>(*dashboard.filter_panel()->selection().product),
+             std::string("P1099999"));
     // No period and no lists without their roles.
     QVERIFY(dashboard.filter_panel()->date_from() == nullptr);
     QVERIFY(dashboard.filter_panel()->category_list() == nullptr);

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/dates/date_parse.h"
+#include "common/parallel/worker_pool.h"
 #include "common/table/aggregation.h"
 #include "common/table/cell_view.h"
 #include "common/table/coercion.h"
@@ -125,9 +126,10 @@ StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& 
       if (!sales.is_missing(i)) stats.total_sales += sales.number_at(i);
   }
   stats.has_profit = working.has_column(analysis::column_name::kProfit);
-  stats.prod_stats = regroup(roles.lbl_col);
-  stats.cat_stats = regroup(roles.cat_col);
-  stats.cat2_stats = regroup(roles.cat2_col);
+  // The three groupings read the table only: one per core.
+  const std::string* roles_in_order[] = {&roles.lbl_col, &roles.cat_col, &roles.cat2_col};
+  Table* tables_in_order[] = {&stats.prod_stats, &stats.cat_stats, &stats.cat2_stats};
+  for_each_index(3, [&](size_t i) { *tables_in_order[i] = regroup(*roles_in_order[i]); });
   return stats;
 }
 
@@ -141,7 +143,9 @@ void apply_filters(Table& working, const DashboardRoles& roles, const FilterSele
   std::vector<uint8_t> keep(working.row_count(), 1);
   bool narrowed = false;
   if (!roles.date_col.empty()) {
-    working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
+    // A date-time column stays shared with the snapshot instead of being copied.
+    if (working.column(roles.date_col).type() != ColumnType::DateTime)
+      working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
     const Column& dates = working.column(roles.date_col);
     const std::vector<int64_t>& micros = dates.int64_values();
     // Rows without a date fail every comparison.

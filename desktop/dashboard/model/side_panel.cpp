@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
+#include "common/parallel/worker_pool.h"
 #include "common/table/aggregation.h"
 #include "common/table/cell_view.h"
 #include "common/table/coercion.h"
@@ -195,7 +197,11 @@ Figure top_bottom_chart(const std::vector<std::string>& names, const std::vector
 
 SidePanelModel side_panel_model(const Table& working, const DashboardRoles& roles) {
   SidePanelModel model;
-  const Column dates = to_datetime(working.column(roles.date_col));
+  // Converted only when the column is not date-times already: no copy of the usual case.
+  const Column& date_column = working.column(roles.date_col);
+  std::optional<Column> converted;
+  if (date_column.type() != ColumnType::DateTime) converted = to_datetime(date_column);
+  const Column& dates = converted ? *converted : date_column;
   const Column& sales = working.column(kSales);
   const std::vector<int64_t>& micros = dates.int64_values();
 
@@ -227,11 +233,16 @@ SidePanelModel side_panel_model(const Table& working, const DashboardRoles& role
     f.profit_change = change_percent(f.profit_now, f.profit_before);
     model.cards.push_back(kpi_card("Прибыль (12 мес)", f.profit_now, f.profit_change));
   }
-  model.monthly_revenue = monthly_revenue_chart(dates, sales, current);
-  model.products = top_bottom_half(working, roles.lbl_col, sales, current,
-                                   "Top / Bottom 5 продуктов", "Продукты не выбраны");
-  model.categories = top_bottom_half(working, roles.cat_col, sales, current,
-                                     "Top / Bottom 5 категорий", "Категории не выбраны");
+  // The chart and the two rankings read the same rows only: one per core.
+  for_each_index(3, [&](size_t part) {
+    if (part == 0) model.monthly_revenue = monthly_revenue_chart(dates, sales, current);
+    if (part == 1)
+      model.products = top_bottom_half(working, roles.lbl_col, sales, current,
+                                       "Top / Bottom 5 продуктов", "Продукты не выбраны");
+    if (part == 2)
+      model.categories = top_bottom_half(working, roles.cat_col, sales, current,
+                                         "Top / Bottom 5 категорий", "Категории не выбраны");
+  });
   return model;
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QToolButton>
@@ -32,6 +33,19 @@ QStringList as_strings(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) out << QString::fromStdString(t);
   return out;
 }
+
+// A drop-down that opens as a list below the box. The style's other mode, a pop-up laid over
+// the box at the current entry, measures every entry before it opens: a third of a second
+// for a hundred thousand products.
+class ListDropDownStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 int char_width(const QWidget* w) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')); }
 
@@ -178,6 +192,9 @@ QWidget* FilterPanelView::product_column() {
   if (auto* popup = qobject_cast<QListView*>(product_box_->view()))
     popup->setUniformItemSizes(true);
   product_box_->setMaxVisibleItems(20);
+  auto* style = new ListDropDownStyle(product_box_->style()->name());
+  style->setParent(product_box_);
+  product_box_->setStyle(style);
   // Every choice by the user is a write of the product value, even of the same one.
   connect(product_box_, &QComboBox::activated, this, &FilterPanelView::filter_requested);
   column->addWidget(product_box_);
