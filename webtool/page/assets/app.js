@@ -254,13 +254,36 @@
     };
   }
 
+  // The chart library is by far the page's largest script. It is fetched and run once the page
+  // has loaded, so the controls work at once; a figure that arrives earlier waits for it.
+  const CHART_LIBRARY = '/assets/plotly.min.js';
+  function chartLibrary() {
+    const loaded = document.readyState === 'complete'
+      ? Promise.resolve()
+      : new Promise((resolve) => window.addEventListener('load', resolve, { once: true }));
+    return loaded.then(() => new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = CHART_LIBRARY;
+      script.onload = () => resolve(window.Plotly);
+      script.onerror = () => reject(new Error('библиотека диаграмм не загрузилась'));
+      document.head.appendChild(script);
+    }));
+  }
+
   // The chart area: draws the figure as chart-render prepares it, shows the note about totals
   // that cannot be drawn, clears any hover box left from the previous figure, and fills the
   // height left in the window below the controls.
   function chartView() {
     const element = document.getElementById('graph');
     const notice = document.getElementById('chart-notice');
+    const library = chartLibrary();
+    let plotly = null;
     let figure;
+    let waiting = false;
+    library.then((loaded) => { plotly = loaded; }, (error) => {
+      notice.textContent = `Диаграмма не построена: ${error.message}. Обновите страницу.`;
+      notice.hidden = false;
+    });
     function fitHeight() {
       const top = element.getBoundingClientRect().top + window.scrollY;
       const height = Math.max(MIN_CHART_HEIGHT, window.innerHeight - top - CHART_BOTTOM_GAP);
@@ -271,8 +294,8 @@
       notice.textContent = drawn.notice ? drawn.notice.text : '';
       notice.hidden = !drawn.notice;
       fitHeight();
-      if (element.classList.contains('js-plotly-plot')) Plotly.Fx.unhover(element);
-      Plotly.react(element, drawn.data, drawn.layout, { responsive: true, displaylogo: false });
+      if (element.classList.contains('js-plotly-plot')) plotly.Fx.unhover(element);
+      plotly.react(element, drawn.data, drawn.layout, { responsive: true, displaylogo: false });
     }
     window.addEventListener('resize', fitHeight);
     return {
@@ -280,7 +303,16 @@
       set(prop, value) {
         if (prop !== 'figure') return;
         figure = value;
-        draw();
+        if (plotly) {
+          draw();
+        } else if (!waiting) {
+          // Drawn once the library has run, with the latest figure by then.
+          waiting = true;
+          P.track(library.then(() => {
+            waiting = false;
+            draw();
+          }, () => { waiting = false; }));
+        }
       },
     };
   }
