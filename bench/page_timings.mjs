@@ -80,8 +80,10 @@ async function uploadTimings() {
       await page.route('**/upload-worker.*', (route) => route.fulfill({ contentType: 'text/javascript', body: text }));
     }
     await page.goto(baseUrl);
+    // The page settles first (the chart library runs after the load event), so that only
+    // the upload's own work is timed.
+    await page.evaluate(() => window.pallomir.idle());
     await page.evaluate(() => {
-      window.pallomir.idle();
       const input = document.querySelector('#upload-data input[type=file]');
       const status = document.getElementById('uploaded-filename');
       window.uploadTiming = { longest: 0 };

@@ -242,6 +242,13 @@ test('the upload area is busy while a file is read and sent, then clears', async
       const progress = area.querySelector('.upload-progress');
       window.busyStates.push(`${area.getAttribute('aria-busy')} ${progress.hidden ? 'hidden' : 'shown'}`);
     }).observe(area, { attributes: true, subtree: true, attributeFilter: ['aria-busy', 'hidden'] });
+    // The bar pulses only while the server works on the file.
+    window.barPulses = [];
+    const bar = area.querySelector('.progress-bar');
+    new MutationObserver(() => {
+      const caption = area.querySelector('.upload-progress-text').textContent;
+      window.barPulses.push(`${bar.classList.contains('upload-waiting')} ${caption}`);
+    }).observe(bar, { attributes: true, attributeFilter: ['class'] });
   });
   const rows = Array.from({ length: 60000 }, (_, i) => `R${i % 7},C${i % 101},${i % 50}`);
   await upload(page, 'big.csv', `Region,City,Sales\n${rows.join('\n')}\n`);
@@ -251,6 +258,7 @@ test('the upload area is busy while a file is read and sent, then clears', async
   assert.equal(states.at(-1), 'false hidden');
   assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
   assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
+  assert.deepEqual(await page.evaluate(() => window.barPulses), ['true Обработка на сервере…', 'false ']);
 
   // A second file chosen while the first is on its way replaces it; the area ends up idle.
   const input = '#upload-data input[type=file]';

@@ -156,9 +156,10 @@
       progress.hidden = !on;
       if (!on) show(0, '');
     }
-    function show(fraction, caption) {
+    function show(fraction, caption, waiting = false) {
       const percent = Math.round(Math.max(0, Math.min(1, fraction)) * 100);
       bar.style.width = percent + '%';
+      bar.classList.toggle('upload-waiting', waiting);
       barBox.setAttribute('aria-valuenow', String(percent));
       text.textContent = caption;
     }
@@ -239,7 +240,7 @@
           const fraction = data.total > 0 ? data.done / data.total : 0;
           if (data.phase === 'reading') area.progress(0.4 * fraction, `${CAPTIONS.reading}: ${Math.round(fraction * 100)}%`);
           else if (data.phase === 'sending') area.progress(0.4 + 0.5 * fraction, `${CAPTIONS.sending}: ${Math.round(fraction * 100)}%`);
-          else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing);
+          else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing, true);
           else if (data.phase === 'answered' && data.status !== 200) {
             status.set('children', `Ошибка загрузки файла: ${filename}. ${serverError(data)}`);
             resolve(null);
