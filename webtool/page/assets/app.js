@@ -222,10 +222,17 @@
     let job = 0;
     let settleEarlier = null;
     const CAPTIONS = { reading: 'Чтение файла', sending: 'Отправка на сервер', processing: 'Обработка на сервере…' };
+    const startWorker = () => {
+      if (!worker) worker = new Worker('/assets/upload-worker.js');
+    };
+    // Started as soon as the user heads for the upload area, while the file chooser is open
+    // or the file is being dragged, rather than after the choice.
+    const element = document.getElementById('upload-data');
+    for (const event of ['pointerenter', 'focusin', 'dragenter']) element.addEventListener(event, startWorker, { once: true });
     return function sendUpload(name, inputs) {
       const [contents, filename] = inputs;
       if (!contents || !(contents.file instanceof Blob)) return P.postJson(name, inputs);
-      if (!worker) worker = new Worker('/assets/upload-worker.js');
+      startWorker();
       const mine = ++job;
       // A newer file replaces one still on its way; the worker drops the older request.
       if (settleEarlier) settleEarlier(null);
