@@ -8,7 +8,7 @@ import { statSync } from 'node:fs';
 import { basename } from 'node:path';
 import { chromium } from 'playwright-core';
 
-const [serverBinary, csvFile, runsText] = process.argv.slice(2);
+const [serverBinary, csvFile, runsText, only] = process.argv.slice(2);
 if (!serverBinary || !csvFile) {
   console.error('usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS]');
   process.exit(2);
@@ -44,6 +44,14 @@ async function pageReady(context) {
 }
 
 try {
+  if (only !== 'upload') await pageTimings();
+  if (only !== 'page') await uploadTimings();
+} finally {
+  await browser.close();
+  server.kill();
+}
+
+async function pageTimings() {
   const cold = { load: [], ready: [] };
   const warm = { load: [], ready: [] };
   for (let run = 0; run < runs; run++) {
@@ -58,16 +66,24 @@ try {
   console.log(`page load event, warm cache:   ${format(warm.load)}`);
   console.log(`first chart drawn, cold cache: ${format(cold.ready)}`);
   console.log(`first chart drawn, warm cache: ${format(warm.ready)}`);
+}
 
+async function uploadTimings() {
   const megabytes = (statSync(csvFile).size / 1e6).toFixed(0);
   const choices = [];
   const blocks = [];
   for (let run = 0; run < Math.min(runs, 3); run++) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
+    if (process.env.WORKER_OVERRIDE) {
+      const text = (await import('node:fs')).readFileSync(process.env.WORKER_OVERRIDE, 'utf8');
+      await page.route('**/upload-worker.*', (route) => route.fulfill({ contentType: 'text/javascript', body: text }));
+    }
     await page.goto(baseUrl);
+    // The page settles first (the chart library runs after the load event), so that only
+    // the upload's own work is timed.
+    await page.evaluate(() => window.pallomir.idle());
     await page.evaluate(() => {
-      window.pallomir.idle();
       const input = document.querySelector('#upload-data input[type=file]');
       const status = document.getElementById('uploaded-filename');
       window.uploadTiming = { longest: 0 };
@@ -107,7 +123,4 @@ try {
   }
   console.log(`upload of ${basename(csvFile)} (${megabytes} MB), choice to column choices: ${format(choices)}`);
   console.log(`longest main-thread block during the upload (long tasks of 50 ms and more; 0: none): ${format(blocks)}`);
-} finally {
-  await browser.close();
-  server.kill();
 }

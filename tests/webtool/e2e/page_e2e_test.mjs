@@ -242,6 +242,13 @@ test('the upload area is busy while a file is read and sent, then clears', async
       const progress = area.querySelector('.upload-progress');
       window.busyStates.push(`${area.getAttribute('aria-busy')} ${progress.hidden ? 'hidden' : 'shown'}`);
     }).observe(area, { attributes: true, subtree: true, attributeFilter: ['aria-busy', 'hidden'] });
+    // The bar pulses only while the server works on the file.
+    window.barPulses = [];
+    const bar = area.querySelector('.progress-bar');
+    new MutationObserver(() => {
+      const caption = area.querySelector('.upload-progress-text').textContent;
+      window.barPulses.push(`${bar.classList.contains('upload-waiting')} ${caption}`);
+    }).observe(bar, { attributes: true, attributeFilter: ['class'] });
   });
   const rows = Array.from({ length: 60000 }, (_, i) => `R${i % 7},C${i % 101},${i % 50}`);
   await upload(page, 'big.csv', `Region,City,Sales\n${rows.join('\n')}\n`);
@@ -251,6 +258,7 @@ test('the upload area is busy while a file is read and sent, then clears', async
   assert.equal(states.at(-1), 'false hidden');
   assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
   assert.deepEqual(await optionValues(page, 'level-dropdown'), ['Region', 'City', 'Sales']);
+  assert.deepEqual(await page.evaluate(() => window.barPulses), ['true Обработка на сервере…', 'false ']);
 
   // A second file chosen while the first is on its way replaces it; the area ends up idle.
   const input = '#upload-data input[type=file]';
@@ -341,3 +349,85 @@ async function slices_hover_then_redraw(page) {
   assert.equal(left, 0, 'stale hover box after redraw');
   await choose(page, 'palette-preset', 'Business (спокойный)');
 }
+
+// The upload worker sends the file as one base64 data URL, slice by slice; small slices put
+// the slice edges (and the padding of the last one) inside these small files.
+test('the upload worker sends every file as its exact base64 data URL', async () => {
+  const page = await openPage();
+  const bodies = [];
+  await page.route('**/api/binding/worker-check', async (route) => {
+    bodies.push(JSON.parse(route.request().postDataBuffer().toString('latin1')));
+    await route.fulfill({ contentType: 'application/json', body: '{"noUpdate":true}' });
+  });
+  const bytesOf = (size) => Buffer.from(Array.from({ length: size }, (_, i) => (i * 37 + size * 11) & 255));
+  const sizes = [0, 1, 2, 3, 5, 6, 7, 11, 12, 13, 100];
+  const answers = await page.evaluate(async (list) => {
+    const app = [...document.scripts].find((s) => /\/assets\/app\.[0-9a-f]+\.js$/.test(s.src));
+    const workerUrl = /\/assets\/upload-worker\.[0-9a-f]+\.js/.exec(await (await fetch(app.src)).text())[0];
+    const worker = new Worker(workerUrl);
+    const results = [];
+    for (const size of list) {
+      const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 37 + size * 11) & 255);
+      const file = new File([bytes], `f${size}.csv`, { type: 'text/csv' });
+      results.push(await new Promise((resolve) => {
+        worker.onmessage = ({ data }) => {
+          if (data.phase === 'answered' || data.phase === 'failed') resolve(data.phase);
+        };
+        worker.postMessage({ type: 'upload', job: size, url: '/api/binding/worker-check', file, filename: `f${size}.csv`, sliceBytes: 6 });
+      }));
+    }
+    worker.terminate();
+    return results;
+  }, sizes);
+  assert.deepEqual(answers, sizes.map(() => 'answered'));
+  assert.equal(bodies.length, sizes.length);
+  sizes.forEach((size, i) => {
+    assert.deepEqual(bodies[i].inputs, [`data:text/csv;base64,${bytesOf(size).toString('base64')}`, `f${size}.csv`], `${size} bytes`);
+  });
+  await page.close();
+});
+
+// The chart library is fetched after the load event: until it has run, the controls work,
+// and once it has, the latest figure is drawn; if it never arrives, the chart area says so.
+test('the controls work before the chart library arrives; the chart then draws the latest figure', async () => {
+  const page = await context.newPage();
+  page.setDefaultTimeout(30000);
+  page.on('pageerror', (error) => assert.fail(`page error: ${error}`));
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') problems.push(message.text());
+  });
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(/\/assets\/plotly\.min\.[0-9a-f]+\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(baseUrl, { waitUntil: 'load' });
+  assert.equal(await page.evaluate(() => typeof window.Plotly), 'undefined');
+  await page.setInputFiles('#upload-data input[type=file]', { name: 'sales.csv', mimeType: 'text/csv', buffer: Buffer.from(SALES) });
+  await page.waitForFunction(() => document.getElementById('uploaded-filename').textContent === 'Загружен: sales.csv');
+  await page.evaluate(() => {
+    window.pallomirDropdowns['level-dropdown'].tomSelect.setValue(['Region', 'City']);
+    window.pallomirDropdowns['value-dropdown'].tomSelect.setValue('Sales');
+    window.pallomirDropdowns['chart-type'].tomSelect.setValue('Icicle');
+  });
+  await page.waitForFunction(() => window.pallomir.get('graph', 'figure')?.data?.[0]?.type === 'icicle');
+  assert.equal(await page.locator('#graph .slice').count(), 0);
+  release();
+  await settled(page);
+  assert.ok((await page.locator('#graph .slice').count()) >= 5);
+  assert.deepEqual(await page.evaluate(() => document.getElementById('graph').data.map((t) => t.type)), ['icicle']);
+  assert.deepEqual(problems, []);
+  await page.close();
+
+  const failed = await context.newPage();
+  failed.on('pageerror', (error) => assert.fail(`page error: ${error}`));
+  await failed.route(/\/assets\/plotly\.min\.[0-9a-f]+\.js$/, (route) => route.abort());
+  await failed.goto(baseUrl);
+  await failed.evaluate(() => window.pallomir.idle());
+  const shown = await notice(failed);
+  assert.ok(shown.visible);
+  assert.match(shown.text, /^Диаграмма не построена: библиотека диаграмм не загрузилась/);
+  await failed.close();
+});

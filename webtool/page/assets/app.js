@@ -156,9 +156,10 @@
       progress.hidden = !on;
       if (!on) show(0, '');
     }
-    function show(fraction, caption) {
+    function show(fraction, caption, waiting = false) {
       const percent = Math.round(Math.max(0, Math.min(1, fraction)) * 100);
       bar.style.width = percent + '%';
+      bar.classList.toggle('upload-waiting', waiting);
       barBox.setAttribute('aria-valuenow', String(percent));
       text.textContent = caption;
     }
@@ -221,10 +222,17 @@
     let job = 0;
     let settleEarlier = null;
     const CAPTIONS = { reading: 'Чтение файла', sending: 'Отправка на сервер', processing: 'Обработка на сервере…' };
+    const startWorker = () => {
+      if (!worker) worker = new Worker('/assets/upload-worker.js');
+    };
+    // Started as soon as the user heads for the upload area, while the file chooser is open
+    // or the file is being dragged, rather than after the choice.
+    const element = document.getElementById('upload-data');
+    for (const event of ['pointerenter', 'focusin', 'dragenter']) element.addEventListener(event, startWorker, { once: true });
     return function sendUpload(name, inputs) {
       const [contents, filename] = inputs;
       if (!contents || !(contents.file instanceof Blob)) return P.postJson(name, inputs);
-      if (!worker) worker = new Worker('/assets/upload-worker.js');
+      startWorker();
       const mine = ++job;
       // A newer file replaces one still on its way; the worker drops the older request.
       if (settleEarlier) settleEarlier(null);
@@ -239,7 +247,7 @@
           const fraction = data.total > 0 ? data.done / data.total : 0;
           if (data.phase === 'reading') area.progress(0.4 * fraction, `${CAPTIONS.reading}: ${Math.round(fraction * 100)}%`);
           else if (data.phase === 'sending') area.progress(0.4 + 0.5 * fraction, `${CAPTIONS.sending}: ${Math.round(fraction * 100)}%`);
-          else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing);
+          else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing, true);
           else if (data.phase === 'answered' && data.status !== 200) {
             status.set('children', `Ошибка загрузки файла: ${filename}. ${serverError(data)}`);
             resolve(null);
@@ -254,13 +262,36 @@
     };
   }
 
+  // The chart library is by far the page's largest script. It is fetched and run once the page
+  // has loaded, so the controls work at once; a figure that arrives earlier waits for it.
+  const CHART_LIBRARY = '/assets/plotly.min.js';
+  function chartLibrary() {
+    const loaded = document.readyState === 'complete'
+      ? Promise.resolve()
+      : new Promise((resolve) => window.addEventListener('load', resolve, { once: true }));
+    return loaded.then(() => new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = CHART_LIBRARY;
+      script.onload = () => resolve(window.Plotly);
+      script.onerror = () => reject(new Error('библиотека диаграмм не загрузилась'));
+      document.head.appendChild(script);
+    }));
+  }
+
   // The chart area: draws the figure as chart-render prepares it, shows the note about totals
   // that cannot be drawn, clears any hover box left from the previous figure, and fills the
   // height left in the window below the controls.
   function chartView() {
     const element = document.getElementById('graph');
     const notice = document.getElementById('chart-notice');
+    const library = chartLibrary();
+    let plotly = null;
     let figure;
+    let waiting = false;
+    library.then((loaded) => { plotly = loaded; }, (error) => {
+      notice.textContent = `Диаграмма не построена: ${error.message}. Обновите страницу.`;
+      notice.hidden = false;
+    });
     function fitHeight() {
       const top = element.getBoundingClientRect().top + window.scrollY;
       const height = Math.max(MIN_CHART_HEIGHT, window.innerHeight - top - CHART_BOTTOM_GAP);
@@ -271,8 +302,8 @@
       notice.textContent = drawn.notice ? drawn.notice.text : '';
       notice.hidden = !drawn.notice;
       fitHeight();
-      if (element.classList.contains('js-plotly-plot')) Plotly.Fx.unhover(element);
-      Plotly.react(element, drawn.data, drawn.layout, { responsive: true, displaylogo: false });
+      if (element.classList.contains('js-plotly-plot')) plotly.Fx.unhover(element);
+      plotly.react(element, drawn.data, drawn.layout, { responsive: true, displaylogo: false });
     }
     window.addEventListener('resize', fitHeight);
     return {
@@ -280,7 +311,16 @@
       set(prop, value) {
         if (prop !== 'figure') return;
         figure = value;
-        draw();
+        if (plotly) {
+          draw();
+        } else if (!waiting) {
+          // Drawn once the library has run, with the latest figure by then.
+          waiting = true;
+          P.track(library.then(() => {
+            waiting = false;
+            draw();
+          }, () => { waiting = false; }));
+        }
       },
     };
   }

@@ -88,7 +88,19 @@
     return started;
   }
 
-  // Resolves once no binding request is pending (used by the browser tests).
+  // Work started by a component that the page is not settled without (the first chart waits
+  // for the chart library): counted like a binding request until it ends.
+  function track(promise) {
+    inFlight++;
+    return Promise.resolve(promise).catch((error) => {
+      console.error(String(error));
+    }).finally(() => {
+      inFlight--;
+      settle();
+    });
+  }
+
+  // Resolves once no binding request or tracked work is pending (used by the browser tests).
   async function idle() {
     await started;
     await new Promise((resolve) => {
@@ -97,5 +109,5 @@
     });
   }
 
-  window.pallomir = { register, defineBinding, changed, start, idle, postJson, get: getProp };
+  window.pallomir = { register, defineBinding, changed, start, idle, track, postJson, get: getProp };
 })();

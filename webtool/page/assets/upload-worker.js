@@ -1,59 +1,95 @@
 // Sends an uploaded file to a binding off the page's main thread: reads the file in slices,
-// encodes it as a base64 data URL into byte chunks, and posts the binding request built from
-// those chunks, reporting progress all the way.
+// encodes each as base64 into blob parts, and posts the binding request made of those parts
+// (the whole file as a base64 data URL inside the JSON body), reporting progress all the way.
 //
-// In:  {type: 'upload', job, url, file, filename}   {type: 'cancel', job}
+// In:  {type: 'upload', job, url, file, filename[, sliceBytes]}   {type: 'cancel', job}
+//      (sliceBytes, a positive multiple of 3, replaces the usual slice size)
 // Out: {job, phase: 'reading'|'sending'|'processing', done, total}
 //      {job, phase: 'answered', status, text}   {job, phase: 'failed', message}
 'use strict';
 
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
 const CODES = new Uint8Array(64).map((_, i) => ALPHABET.charCodeAt(i));
-// A multiple of 3 bytes, so that every slice encodes without padding except the last.
-const SLICE_BYTES = 3 * 2 * 1024 * 1024;
+// Two base64 characters for every 12-bit value, laid out so that one 16-bit store writes both
+// in order whatever the platform's byte order.
+const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+const PAIRS = new Uint16Array(4096).map((_, i) =>
+  LITTLE_ENDIAN ? CODES[i >> 6] | (CODES[i & 63] << 8) : (CODES[i >> 6] << 8) | CODES[i & 63]);
+// A multiple of 3 bytes, so that every slice encodes without padding except the last. Large
+// slices keep the number of blob parts small; each costs a round trip to the browser.
+const SLICE_BYTES = 3 * 4 * 1024 * 1024;
 
-let current = null;  // {job, request, cancelled}
+let current = null;  // {job, request, cancelled, reader}
 
-function encodeBase64(bytes) {
-  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
-  const whole = bytes.length - (bytes.length % 3);
-  let o = 0;
+// Encodes bytes[0, length) as base64 into `out` (room for 4 bytes per 3) and returns the
+// length written. Fresh memory is slow to touch, far slower than the encoding itself, so the
+// caller hands in the same buffers for every slice and the blob takes a copy.
+function encodeBase64Into(bytes, length, out) {
+  const pairs = new Uint16Array(out.buffer, out.byteOffset, out.length >> 1);
+  const whole = length - (length % 3);
+  let p = 0;
   for (let i = 0; i < whole; i += 3) {
     const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    out[o] = CODES[n >>> 18];
-    out[o + 1] = CODES[(n >>> 12) & 63];
-    out[o + 2] = CODES[(n >>> 6) & 63];
-    out[o + 3] = CODES[n & 63];
-    o += 4;
+    pairs[p] = PAIRS[n >>> 12];
+    pairs[p + 1] = PAIRS[n & 4095];
+    p += 2;
   }
-  const rest = bytes.length - whole;
+  let o = p * 2;
+  const rest = length - whole;
   if (rest > 0) {
     const n = (bytes[whole] << 16) | (rest === 2 ? bytes[whole + 1] << 8 : 0);
     out[o] = CODES[n >>> 18];
     out[o + 1] = CODES[(n >>> 12) & 63];
     out[o + 2] = rest === 2 ? CODES[(n >>> 6) & 63] : 61;  // '='
     out[o + 3] = 61;
+    o += 4;
   }
-  return out;
+  return o;
 }
 
-// The browser's own base64 encoder where it has one: several times faster than script.
-const NATIVE_BASE64 = typeof Uint8Array.prototype.toBase64 === 'function';
-
-async function encodeSlice(blob) {
-  const bytes = new Uint8Array(await blob.arrayBuffer());
-  return NATIVE_BASE64 ? bytes.toBase64() : encodeBase64(bytes);
+// Reads the file slice by slice into one buffer that is handed back each time: a byte stream
+// read into our own buffer where the browser offers it, otherwise a fresh buffer per slice.
+function sliceReader(state, file, sliceBytes) {
+  let stream = null;
+  try {
+    stream = file.stream().getReader({ mode: 'byob' });
+  } catch {
+    stream = null;  // no byte stream: read slices as array buffers
+  }
+  state.reader = stream;
+  let buffer = new ArrayBuffer(sliceBytes);
+  let offset = 0;
+  return async function next() {
+    if (!stream) {
+      if (offset >= file.size) return null;
+      const bytes = new Uint8Array(await file.slice(offset, offset + sliceBytes).arrayBuffer());
+      offset += bytes.length;
+      return bytes;
+    }
+    let filled = 0;
+    while (filled < sliceBytes) {
+      const { done, value } = await stream.read(new Uint8Array(buffer, filled, sliceBytes - filled));
+      if (value) buffer = value.buffer;
+      if (done) break;
+      filled += value.byteLength;
+    }
+    return filled === 0 ? null : new Uint8Array(buffer, 0, filled);
+  };
 }
 
-async function encodeFile(state, file) {
+async function encodeFile(state, file, sliceBytes) {
   const mediaType = /^[\w.+-]+\/[\w.+-]+$/.test(file.type) ? file.type : 'application/octet-stream';
   const parts = [`data:${mediaType};base64,`];
-  for (let offset = 0; offset < file.size; offset += SLICE_BYTES) {
+  const next = sliceReader(state, file, sliceBytes);
+  const encoded = new Uint8Array((sliceBytes / 3) * 4);
+  let done = 0;
+  for (let bytes = await next(); bytes !== null; bytes = await next()) {
     if (state.cancelled) return null;
-    parts.push(await encodeSlice(file.slice(offset, offset + SLICE_BYTES)));
-    postMessage({ job: state.job, phase: 'reading', done: Math.min(offset + SLICE_BYTES, file.size), total: file.size });
+    parts.push(new Blob([encoded.subarray(0, encodeBase64Into(bytes, bytes.length, encoded))]));
+    done += bytes.length;
+    postMessage({ job: state.job, phase: 'reading', done, total: file.size });
   }
-  return parts;
+  return state.cancelled ? null : parts;
 }
 
 function send(state, url, body) {
@@ -73,12 +109,13 @@ function send(state, url, body) {
   });
 }
 
-async function upload({ job, url, file, filename }) {
-  const state = { job, request: null, cancelled: false };
+async function upload({ job, url, file, filename, sliceBytes }) {
+  const state = { job, request: null, cancelled: false, reader: null };
   current = state;
   try {
     postMessage({ job, phase: 'reading', done: 0, total: file.size });
-    const parts = await encodeFile(state, file);
+    const validSlice = Number.isInteger(sliceBytes) && sliceBytes > 0 && sliceBytes % 3 === 0;
+    const parts = await encodeFile(state, file, validSlice ? sliceBytes : SLICE_BYTES);
     if (parts === null) return;
     const body = new Blob(['{"inputs":["', ...parts, '",', JSON.stringify(filename), ']}'], { type: 'application/json' });
     parts.length = 0;
@@ -102,5 +139,6 @@ onmessage = ({ data }) => {
 
 function cancel(state) {
   state.cancelled = true;
+  if (state.reader) state.reader.cancel().catch(() => {});
   if (state.request) state.request.abort();
 }
