@@ -64,6 +64,11 @@ class Table {
 
   // The rows at the given positions, in that order.
   Table take_rows(std::span<const uint32_t> rows) const;
+  // Puts the rows in the order `order` (a permutation of every row position), then keeps
+  // the first `keep` of them: as take_rows(order.first(keep)), but a column that only this
+  // table holds is reordered in its own storage instead of being copied. Throws TableError
+  // when `order` is not as long as the table or `keep` exceeds it.
+  void permute_rows(std::span<const uint32_t> order, size_t keep);
   // Only the rows whose mask entry is non-zero, in order.
   Table filter_rows(const std::vector<uint8_t>& keep) const;
   // The named columns, in the given order.
