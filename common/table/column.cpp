@@ -395,73 +395,20 @@ Column Column::take(std::span<const uint32_t> rows) const {
   return out;
 }
 
-namespace {
-
-// Applies the permutation in place by following its cycles: each position is written once.
-template <class Values>
-void permute_with_mask(std::span<const uint32_t> order, std::vector<uint8_t>& mask, Values& values,
-                       std::vector<uint64_t>& visited) {
-  const size_t n = order.size();
-  visited.assign((n + 63) / 64, 0);
-  auto seen = [&](size_t i) { return (visited[i / 64] >> (i % 64)) & 1; };
-  for (size_t start = 0; start < n; ++start) {
-    if (seen(start)) continue;
-    const uint8_t held_mask = mask[start];
-    auto held = std::move(values[start]);
-    size_t to = start;
-    for (;;) {
-      visited[to / 64] |= uint64_t{1} << (to % 64);
-      const size_t from = order[to];
-      if (from >= n || (from != start && seen(from)))
-        throw std::invalid_argument("row order is not a permutation");
-      if (from == start) {
-        mask[to] = held_mask;
-        values[to] = std::move(held);
-        break;
-      }
-      mask[to] = mask[from];
-      values[to] = std::move(values[from]);
-      to = from;
-    }
-  }
-}
-
-}  // namespace
-
-void Column::permute_rows(std::span<const uint32_t> order, std::vector<uint64_t>& visited) {
-  if (order.size() != size()) throw std::invalid_argument("row order does not fit the column");
-  auto apply = [&](auto& values) { permute_with_mask(order, missing_, values, visited); };
-  switch (type_) {
-    case ColumnType::Int64:
-    case ColumnType::DateTime: apply(ints_); break;
-    case ColumnType::Float64: apply(doubles_); break;
-    case ColumnType::Bool: apply(bools_); break;
-    case ColumnType::Text: apply(codes_); break;
-    case ColumnType::Mixed: apply(cells_); break;
-  }
-}
-
-void Column::remove_rows(const std::vector<uint64_t>& dropped) {
-  auto apply = [&](auto& values) {
-    size_t to = 0;
-    for (size_t from = 0; from < values.size(); ++from) {
-      if ((dropped[from / 64] >> (from % 64)) & 1) continue;
-      if (to != from) {
-        values[to] = std::move(values[from]);
-        missing_[to] = missing_[from];
-      }
-      ++to;
-    }
-    values.resize(to);
-    missing_.resize(to);
+void Column::take_in_place(std::span<const uint32_t> rows, RowScratch& scratch) {
+  auto gather = [&](auto& values, auto& spare) {
+    spare.resize(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) spare[k] = std::move(values[rows[k]]);
+    values.swap(spare);
   };
+  gather(missing_, scratch.bytes);
   switch (type_) {
     case ColumnType::Int64:
-    case ColumnType::DateTime: apply(ints_); break;
-    case ColumnType::Float64: apply(doubles_); break;
-    case ColumnType::Bool: apply(bools_); break;
-    case ColumnType::Text: apply(codes_); break;
-    case ColumnType::Mixed: apply(cells_); break;
+    case ColumnType::DateTime: gather(ints_, scratch.ints); break;
+    case ColumnType::Float64: gather(doubles_, scratch.doubles); break;
+    case ColumnType::Bool: gather(bools_, scratch.bytes); break;
+    case ColumnType::Text: gather(codes_, scratch.codes); break;
+    case ColumnType::Mixed: gather(cells_, scratch.cells); break;
   }
 }
 

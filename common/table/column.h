@@ -85,14 +85,18 @@ class Column {
 
   // The rows at the given positions, in that order (positions may repeat).
   Column take(std::span<const uint32_t> rows) const;
-  // Puts the rows in the order `order` (a permutation of every row position: row k becomes
-  // the row at order[k]) in the column's own storage, so a large column is not copied;
-  // `visited` is scratch space of one bit per row. Throws std::invalid_argument when `order`
-  // is not a permutation of the column's rows.
-  void permute_rows(std::span<const uint32_t> order, std::vector<uint64_t>& visited);
-  // Removes the rows whose bit is set in `dropped` (bit r % 64 of word r / 64), keeping the
-  // order of the others, in the column's own storage.
-  void remove_rows(const std::vector<uint64_t>& dropped);
+  // Arrays that one column hands to the next when reordering the columns of a table:
+  // each column's old storage serves the next column of its kind, so only the first column
+  // of a kind needs new memory.
+  struct RowScratch {
+    std::vector<uint8_t> bytes;
+    std::vector<int64_t> ints;
+    std::vector<double> doubles;
+    std::vector<uint32_t> codes;
+    std::vector<Cell> cells;
+  };
+  // Becomes take(rows), its old arrays going to `scratch` and its new ones taken from there.
+  void take_in_place(std::span<const uint32_t> rows, RowScratch& scratch);
   // Whole numbers and true/false as fractional numbers; other types throw std::logic_error.
   Column to_float64() const;
 

@@ -1,7 +1,5 @@
 #include "common/table/table.h"
 
-#include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -90,30 +88,13 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
       throw TableError("the row order is not a permutation of the table's rows");
     bits[r / 64] |= uint64_t{1} << (r % 64);
   }
-  // The rows left out are removed first, the others keeping their order; the kept order is
-  // then a permutation of what remains. Removing first keeps the permutation's cycles short
-  // where the rows are nearly in order already: one row left out early would otherwise shift
-  // every later row, and the cycles would stride through the whole column again and again.
-  std::fill(bits.begin(), bits.end(), 0);
-  for (uint32_t r : order.subspan(keep)) bits[r / 64] |= uint64_t{1} << (r % 64);
-  std::vector<uint32_t> dropped_before(bits.size() + 1, 0);  // per word of bits
-  for (size_t w = 0; w < bits.size(); ++w)
-    dropped_before[w + 1] = dropped_before[w] + static_cast<uint32_t>(std::popcount(bits[w]));
-  std::vector<uint32_t> kept(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep));
-  for (uint32_t& r : kept) {
-    const uint64_t below = bits[r / 64] & ((uint64_t{1} << (r % 64)) - 1);
-    r -= dropped_before[r / 64] + static_cast<uint32_t>(std::popcount(below));
-  }
-  const bool any_dropped = keep < rows_;
-  const bool reordered = !std::is_sorted(kept.begin(), kept.end());
-  std::vector<uint64_t> visited;
+  const std::span<const uint32_t> kept = order.first(keep);
+  Column::RowScratch scratch;
   for (auto& c : columns_) {
-    if (c.use_count() > 1) {  // shared with another table: that one keeps its rows
-      c = std::make_shared<Column>(c->take(order.first(keep)));
-      continue;
-    }
-    if (any_dropped) c->remove_rows(bits);
-    if (reordered) c->permute_rows(kept, visited);
+    if (c.use_count() > 1)  // shared with another table: that one keeps its rows
+      c = std::make_shared<Column>(c->take(kept));
+    else
+      c->take_in_place(kept, scratch);
   }
   rows_ = keep;
 }
