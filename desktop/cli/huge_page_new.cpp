@@ -11,7 +11,7 @@ namespace {
 
 // Below this no whole huge page fits the block, and the advice would cost a system call
 // for nothing.
-constexpr std::size_t kAdvisedFrom = trelmor::kHugePageBytes * 2;
+constexpr std::size_t kAdvisedFrom = trelmor::kHugePageBytes;
 
 }  // namespace
 
