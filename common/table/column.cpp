@@ -395,6 +395,23 @@ Column Column::take(std::span<const uint32_t> rows) const {
   return out;
 }
 
+void Column::take_in_place(std::span<const uint32_t> rows, RowScratch& scratch) {
+  auto gather = [&](auto& values, auto& spare) {
+    spare.resize(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) spare[k] = std::move(values[rows[k]]);
+    values.swap(spare);
+  };
+  gather(missing_, scratch.bytes);
+  switch (type_) {
+    case ColumnType::Int64:
+    case ColumnType::DateTime: gather(ints_, scratch.ints); break;
+    case ColumnType::Float64: gather(doubles_, scratch.doubles); break;
+    case ColumnType::Bool: gather(bools_, scratch.bytes); break;
+    case ColumnType::Text: gather(codes_, scratch.codes); break;
+    case ColumnType::Mixed: gather(cells_, scratch.cells); break;
+  }
+}
+
 Column Column::to_float64() const {
   std::vector<double> v(size(), std::nan(""));
   switch (type_) {

@@ -85,6 +85,18 @@ class Column {
 
   // The rows at the given positions, in that order (positions may repeat).
   Column take(std::span<const uint32_t> rows) const;
+  // Arrays that one column hands to the next when reordering the columns of a table:
+  // each column's old storage serves the next column of its kind, so only the first column
+  // of a kind needs new memory.
+  struct RowScratch {
+    std::vector<uint8_t> bytes;
+    std::vector<int64_t> ints;
+    std::vector<double> doubles;
+    std::vector<uint32_t> codes;
+    std::vector<Cell> cells;
+  };
+  // Becomes take(rows), its old arrays going to `scratch` and its new ones taken from there.
+  void take_in_place(std::span<const uint32_t> rows, RowScratch& scratch);
   // Whole numbers and true/false as fractional numbers; other types throw std::logic_error.
   Column to_float64() const;
 

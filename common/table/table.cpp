@@ -77,6 +77,28 @@ Table Table::take_rows(std::span<const uint32_t> rows) const {
   return out;
 }
 
+void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
+  if (order.size() != rows_ || keep > rows_)
+    throw TableError("the row order does not fit the table's " + std::to_string(rows_) + " rows");
+  // Checked before any column changes, so a bad order leaves the table as it was.
+  std::vector<uint64_t> bits((rows_ + 63) / 64, 0);
+  auto marked = [&bits](size_t r) { return (bits[r / 64] >> (r % 64)) & 1; };
+  for (uint32_t r : order) {
+    if (r >= rows_ || marked(r))
+      throw TableError("the row order is not a permutation of the table's rows");
+    bits[r / 64] |= uint64_t{1} << (r % 64);
+  }
+  const std::span<const uint32_t> kept = order.first(keep);
+  Column::RowScratch scratch;
+  for (auto& c : columns_) {
+    if (c.use_count() > 1)  // shared with another table: that one keeps its rows
+      c = std::make_shared<Column>(c->take(kept));
+    else
+      c->take_in_place(kept, scratch);
+  }
+  rows_ = keep;
+}
+
 Table Table::filter_rows(const std::vector<uint8_t>& keep) const {
   if (keep.size() != rows_) throw TableError("row mask length differs from the table's row count");
   std::vector<uint32_t> rows;

@@ -64,6 +64,12 @@ class Table {
 
   // The rows at the given positions, in that order.
   Table take_rows(std::span<const uint32_t> rows) const;
+  // Puts the rows in the order `order` (a permutation of every row position), then keeps
+  // the first `keep` of them: as take_rows(order.first(keep)), but a column that only this
+  // table holds is rebuilt in the arrays that the column before it gave up, so the table
+  // needs new memory for one column of each kind, not for a second copy of itself. Throws
+  // TableError, changing nothing, when `order` is no permutation or `keep` exceeds it.
+  void permute_rows(std::span<const uint32_t> order, size_t keep);
   // Only the rows whose mask entry is non-zero, in order.
   Table filter_rows(const std::vector<uint8_t>& keep) const;
   // The named columns, in the given order.

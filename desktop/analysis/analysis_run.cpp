@@ -1,9 +1,14 @@
 #include "desktop/analysis/analysis_run.h"
 
+#include <array>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "common/parallel/worker_pool.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/column_names.h"
 
 namespace trelmor::analysis {
 
@@ -31,11 +36,9 @@ void guarded(RunContext& ctx, Step step, const char* failure_prefix) {
   }
 }
 
-void run_steps(RunContext& ctx) {
-  derive_sales_measures(ctx);
-  run_product_statistics(ctx);
-  run_category_statistics(ctx);
-  run_second_category_statistics(ctx);
+// Steps 1 to 10 of the run in their order, writing to the context as it is given.
+void run_table_steps(RunContext& ctx) {
+  run_group_statistics(ctx);
   store_overall_indicators(ctx);
   run_product_rankings(ctx);
   run_category_rankings(ctx);
@@ -43,8 +46,85 @@ void run_steps(RunContext& ctx) {
   run_category_abc_xyz(ctx);
   guarded(ctx, run_time_trends, "Ошибка при расчёте динамики: ");
   guarded(ctx, run_seasonality, "Ошибка при анализе сезонности: ");
-  guarded(ctx, run_elasticity, "⚠ Ошибка при расчёте эластичности: ");
-  guarded(ctx, run_correlation, "⚠ Ошибка при расчёте корреляции: ");
+}
+
+using Step = void (*)(RunContext&);
+
+// A guarded step run aside, on its own view of the working table: its lines and tables wait
+// until the steps before it have been handed on.
+struct AsideStep {
+  Step step;
+  const char* failure_prefix;
+  std::vector<std::string> lines;
+  ResultsStorage storage;
+
+  void run(Table view, const AnalysisRequest& request) {
+    RunContext ctx{view, request, storage,
+                   [this](const std::string& line) { lines.push_back(line); }};
+    guarded(ctx, step, failure_prefix);
+  }
+  void hand_on(RunContext& ctx) const {
+    for (const std::string& line : lines) ctx.log(line);
+    for (const std::string& name : storage.names()) ctx.storage.store(name, storage.get(name));
+  }
+};
+
+// The elasticity and correlation steps read the price, quantity, product and category
+// columns and change nothing; the date steps before them write only the date column and the
+// calendar columns. Unless these share a name, the two may run alongside the steps before
+// them and see the same columns.
+bool price_steps_independent(const RunContext& ctx) {
+  const ColumnRoles& roles = ctx.roles();
+  const std::string written[] = {roles.date, column_name::kYear, column_name::kMonth,
+                                 column_name::kMonthName};
+  for (const std::string& read :
+       {std::string("_Price"), std::string("_Qty"), roles.product, roles.category})
+    for (const std::string& w : written)
+      if (!read.empty() && read == w) return false;
+  return true;
+}
+
+// Steps 1 to 12 with the elasticity and correlation steps beside the others. Every line
+// and table is handed on by this thread in run order, once the steps before it are done.
+void run_overlapped(RunContext& ctx) {
+  std::vector<std::string> lines;
+  RunContext table_ctx{ctx.df, ctx.request, ctx.storage,
+                       [&lines](const std::string& line) { lines.push_back(line); }};
+  table_ctx.total_sales = ctx.total_sales;
+  table_ctx.has_profit = ctx.has_profit;
+  std::exception_ptr failure;
+  std::array<AsideStep, 2> aside = {
+      AsideStep{run_elasticity, "⚠ Ошибка при расчёте эластичности: ", {}, {}},
+      AsideStep{run_correlation, "⚠ Ошибка при расчёте корреляции: ", {}, {}}};
+  {
+    // The aside steps' view shares the columns; the date steps replace df's own.
+    const Table view = ctx.df;
+    for_each_index(1 + aside.size(), [&](size_t i) {
+      if (i > 0) return aside[i - 1].run(view, ctx.request);
+      try {
+        run_table_steps(table_ctx);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+  for (const std::string& line : lines) ctx.log(line);
+  ctx.prod_stats = std::move(table_ctx.prod_stats);
+  ctx.cat_stats = std::move(table_ctx.cat_stats);
+  ctx.cat2_stats = std::move(table_ctx.cat2_stats);
+  if (failure) std::rethrow_exception(failure);
+  for (const AsideStep& step : aside) step.hand_on(ctx);
+}
+
+void run_steps(RunContext& ctx) {
+  derive_sales_measures(ctx);
+  if (price_steps_independent(ctx) && ctx.calc_mode()) {
+    run_overlapped(ctx);
+  } else {
+    run_table_steps(ctx);
+    guarded(ctx, run_elasticity, "⚠ Ошибка при расчёте эластичности: ");
+    guarded(ctx, run_correlation, "⚠ Ошибка при расчёте корреляции: ");
+  }
   guarded(ctx, run_forecast, "⚠ Ошибка при прогнозировании: ");
   ctx.log("✅ Анализ завершён! Все данные готовы для экспорта.");
 }

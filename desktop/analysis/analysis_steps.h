@@ -14,6 +14,9 @@ void derive_sales_measures(RunContext& ctx);
 void run_product_statistics(RunContext& ctx);
 void run_category_statistics(RunContext& ctx);
 void run_second_category_statistics(RunContext& ctx);
+// The three steps above, their tables computed at the same time; the same tables, lines
+// and order as running them one after another.
+void run_group_statistics(RunContext& ctx);
 
 // "Общие_показатели".
 void store_overall_indicators(RunContext& ctx);

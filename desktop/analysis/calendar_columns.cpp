@@ -55,7 +55,9 @@ Column calendar_field(const Column& dates, Field field) {
 }  // namespace
 
 const Column& convert_date_column(Table& df, const std::string& date_col) {
-  df.set_column(date_col, to_datetime(df.column(date_col)));
+  // A converted column converts to itself: keep it rather than copy it.
+  if (df.column(date_col).type() != ColumnType::DateTime)
+    df.set_column(date_col, to_datetime(df.column(date_col)));
   return df.column(date_col);
 }
 

@@ -27,18 +27,26 @@ struct Estimate {
   double p_value;
 };
 
+// The natural logarithms of the values at the given rows, in that order; taken per item
+// rather than kept for the whole column.
+void gather_logarithms(std::span<const double> values, std::span<const uint32_t> rows,
+                       std::vector<double>& out) {
+  out.resize(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) out[k] = std::log(values[rows[k]]);
+}
+
 // Log-log regressions of quantity on price for every item of a role column with enough
 // rows, in order of first appearance. An item whose prices are all equal has no slope and
 // is skipped; logarithms of non-positive values give an estimate of NaNs.
-void estimate_items(const Column& key, bool category, std::span<const double> log_price,
-                    std::span<const double> log_qty, std::vector<Estimate>& out) {
+void estimate_items(const Column& key, bool category, std::span<const double> price,
+                    std::span<const double> qty, std::vector<Estimate>& out) {
   const ItemRows items = item_rows(key);
   std::vector<double> x, y;
   for (size_t k = 0; k < items.count(); ++k) {
     const auto rows = items.rows_of(k);
     if (rows.size() < kMinRowsForElasticity) continue;  // also the missing value, which has no rows
-    gather(log_price, rows, x);
-    gather(log_qty, rows, y);
+    gather_logarithms(price, rows, x);
+    gather_logarithms(qty, rows, y);
     LinearFit fit;
     try {
       fit = linear_regression(x, y);
@@ -47,12 +55,6 @@ void estimate_items(const Column& key, bool category, std::span<const double> lo
     }
     out.push_back({category, items.first_row[k], fit.slope, fit.r * fit.r, fit.p_value});
   }
-}
-
-std::vector<double> logarithms(const std::vector<double>& values) {
-  std::vector<double> out(values.size());
-  for (size_t i = 0; i < values.size(); ++i) out[i] = std::log(values[i]);
-  return out;
 }
 
 // "Название": the items' values. From one role column, or from two of the same kind, the
@@ -153,12 +155,11 @@ void run_elasticity(RunContext& ctx) {
   const Column* categories = roles.category.empty() ? nullptr : &df.column(roles.category);
   if (products == nullptr && categories == nullptr) return;
 
-  // Each row's logarithms once, for both kinds of item.
-  const std::vector<double> log_price = logarithms(df.column("_Price").float64_values());
-  const std::vector<double> log_qty = logarithms(df.column("_Qty").float64_values());
+  const std::vector<double>& price = df.column("_Price").float64_values();
+  const std::vector<double>& qty = df.column("_Qty").float64_values();
   std::vector<Estimate> estimates;
-  if (products != nullptr) estimate_items(*products, false, log_price, log_qty, estimates);
-  if (categories != nullptr) estimate_items(*categories, true, log_price, log_qty, estimates);
+  if (products != nullptr) estimate_items(*products, false, price, qty, estimates);
+  if (categories != nullptr) estimate_items(*categories, true, price, qty, estimates);
   if (estimates.empty()) return;
 
   Table detail = detail_table(estimates, item_names(estimates, products, categories));

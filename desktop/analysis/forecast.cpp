@@ -1,19 +1,18 @@
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "common/table/coercion.h"
+#include "common/parallel/worker_pool.h"
 #include "common/table/grouping.h"
 #include "common/table/ranking.h"
 #include "desktop/analysis/analysis_error.h"
 #include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/calendar_columns.h"
 #include "desktop/analysis/column_names.h"
 #include "desktop/analysis/forecast_group.h"
 #include "desktop/analysis/table_names.h"
@@ -27,14 +26,13 @@ constexpr size_t kTopProducts = 20;
 // Converts the date column to date-times, drops the rows without a date and puts the rest
 // in date order (equal dates keep their order); returns the latest date.
 DateTime trim_and_sort(Table& df, const std::string& date_col) {
-  df.set_column(date_col, to_datetime(df.column(date_col)));
-  // One gather for both the trimming and the sort: missing dates sort last, so the dated
-  // rows in date order are a prefix of the order. New memory is costly, so copy once.
-  std::vector<uint32_t> order = sorted_row_order(df, {{date_col, true}});
-  order.resize(order.size() - df.column(date_col).missing_count());
-  const bool unchanged =
-      order.size() == df.row_count() && std::is_sorted(order.begin(), order.end());
-  if (!unchanged) df = df.take_rows(order);
+  convert_date_column(df, date_col);
+  // Missing dates sort last, so the dated rows in date order are a prefix of the order. The
+  // columns are reordered in their own storage: no second copy of the working table.
+  const std::vector<uint32_t> order = sorted_row_order(df, {{date_col, true}});
+  const size_t dated = order.size() - df.column(date_col).missing_count();
+  const bool unchanged = dated == df.row_count() && std::is_sorted(order.begin(), order.end());
+  if (!unchanged) df.permute_rows(order, dated);
   if (df.row_count() == 0) throw AnalysisError("в колонке '" + date_col + "' нет ни одной даты");
   return df.column(date_col).datetime_at(df.row_count() - 1);
 }
@@ -71,31 +69,22 @@ Table forecast_columns(const Table& df, const std::string& group_column,
 }
 
 struct GroupForecast {
-  std::optional<Table> table;
+  std::optional<std::vector<double>> values;
   std::exception_ptr failure;
 };
 
-// Runs `forecast(i)` for i = 0 .. count-1 on all cores; the groups share nothing but the
-// read-only working table, and each model fit is the costly part of the step.
+// Runs `forecast(i)` for i = 0 .. count-1 on the shared pool; the groups share nothing but
+// the read-only working table, and each model fit is the costly part of the step.
 template <typename Forecast>
 std::vector<GroupForecast> forecast_each(size_t count, const Forecast& forecast) {
   std::vector<GroupForecast> results(count);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < count; i = next++) {
-      try {
-        results[i].table = forecast(i);
-      } catch (...) {
-        results[i].failure = std::current_exception();
-      }
+  for_each_index(count, [&](size_t i) {
+    try {
+      results[i].values = forecast(i);
+    } catch (...) {
+      results[i].failure = std::current_exception();
     }
-  };
-  const size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-  {
-    std::vector<std::jthread> threads;
-    for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-    work();
-  }
+  });
   return results;
 }
 
@@ -110,31 +99,38 @@ JoinedForecasts forecast_groups(const Table& narrow, const std::string& group_co
                                 const std::vector<std::optional<uint32_t>>& groups,
                                 const ForecastSetup& setup) {
   const RowsByGroup rows(grouping);
+  const Column& dates = narrow.column(setup.date_col);
+  const Column& sales = narrow.column(column_name::kSales);
+  const bool in_place = dates.type() == ColumnType::DateTime && sales.type() == ColumnType::Float64;
   const std::vector<GroupForecast> forecasts =
-      forecast_each(groups.size(), [&](size_t i) -> std::optional<Table> {
+      forecast_each(groups.size(), [&](size_t i) -> std::optional<std::vector<double>> {
         if (!groups[i]) return std::nullopt;  // no row of the working table: no forecast
-        return forecast_group(narrow.take_rows(rows.of(*groups[i])), group_column, setup);
+        // The usual columns are read in place; any others through the group's own table.
+        if (in_place) return forecast_group_rows(dates, sales, rows.of(*groups[i]));
+        const std::optional<Table> forecast =
+            forecast_group(narrow.take_rows(rows.of(*groups[i])), group_column, setup);
+        if (!forecast) return std::nullopt;
+        return forecast->column(column_name::kForecastSales).float64_values();
       });
   std::vector<uint32_t> key_rows;
-  std::vector<int64_t> dates;
+  std::vector<int64_t> dates_out;
   std::vector<double> values;
   JoinedForecasts joined;
   for (size_t i = 0; i < groups.size(); ++i) {
     // The first failure in group order ends the step, as if the groups ran one by one.
     if (forecasts[i].failure) std::rethrow_exception(forecasts[i].failure);
-    const std::optional<Table>& forecast = forecasts[i].table;
+    const std::optional<std::vector<double>>& forecast = forecasts[i].values;
     if (!forecast) continue;
     const std::span<const uint32_t> group_rows = rows.of(*groups[i]);
     ++joined.groups;
-    const std::vector<double>& v = forecast->column(column_name::kForecastSales).float64_values();
-    values.insert(values.end(), v.begin(), v.end());
-    for (DateTime d : setup.horizon) dates.push_back(d.micros);
+    values.insert(values.end(), forecast->begin(), forecast->end());
+    for (DateTime d : setup.horizon) dates_out.push_back(d.micros);
     key_rows.insert(key_rows.end(), kForecastDays, group_rows[0]);
   }
   if (joined.groups == 0) return joined;
   const size_t key = *narrow.index_of(group_column);
   joined.table.set_column(narrow.name(key), narrow.column(key).take(key_rows));
-  joined.table.set_column(column_name::kForecastDate, Column::datetimes(std::move(dates)));
+  joined.table.set_column(column_name::kForecastDate, Column::datetimes(std::move(dates_out)));
   joined.table.set_column(column_name::kForecastSales, Column::float64s(std::move(values)));
   return joined;
 }

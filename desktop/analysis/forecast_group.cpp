@@ -154,4 +154,56 @@ std::optional<Table> forecast_group(const Table& group, const std::string& group
   return out;
 }
 
+std::optional<std::vector<double>> forecast_group_rows(const Column& dates, const Column& sales,
+                                                       std::span<const uint32_t> rows) {
+  if (dates.type() != ColumnType::DateTime || sales.type() != ColumnType::Float64)
+    throw std::invalid_argument("a group's rows need a date-time and a float64 column");
+  if (rows.size() < kMinimumGroupRows) return std::nullopt;
+  const std::vector<int64_t>& micros = dates.int64_values();
+  const std::vector<double>& amounts = sales.float64_values();
+  // As daily_sales and forecast_dated_sales do on the group's own table: the same rows in
+  // the same order, so every sum is the same to the last bit.
+  DaySpan span{INT64_MAX, INT64_MIN};
+  for (uint32_t r : rows) {
+    if (dates.is_missing(r)) continue;
+    const int64_t day = day_number(DateTime{micros[r]});
+    span.first = std::min(span.first, day);
+    span.last = std::max(span.last, day);
+  }
+  if (span.last < span.first) return std::nullopt;  // no dated row: an empty series
+  auto counted = [&](uint32_t r) { return !dates.is_missing(r) && !sales.is_missing(r); };
+  std::optional<std::vector<double>> forecast;
+  if (span.days() > kMaxModelFitDays) {
+    CompensatedSum total;
+    for (uint32_t r : rows)
+      if (counted(r)) total.add(amounts[r]);
+    if (total.value() == 0) return std::nullopt;
+    std::vector<CompensatedSum> sums(kLineWindowDays);
+    const int64_t first_day = span.last - static_cast<int64_t>(kLineWindowDays) + 1;
+    for (uint32_t r : rows) {
+      if (!counted(r)) continue;
+      const int64_t day = day_number(DateTime{micros[r]});
+      if (day >= first_day) sums[static_cast<size_t>(day - first_day)].add(amounts[r]);
+    }
+    std::vector<double> recent;
+    for (const CompensatedSum& sum : sums) recent.push_back(sum.value());
+    forecast = forecast_line(recent);
+  } else {
+    std::vector<CompensatedSum> sums(span.days());
+    for (uint32_t r : rows)
+      if (counted(r))
+        sums[static_cast<size_t>(day_number(DateTime{micros[r]}) - span.first)].add(amounts[r]);
+    std::vector<double> daily(sums.size());
+    CompensatedSum total;
+    for (size_t d = 0; d < daily.size(); ++d) {
+      daily[d] = sums[d].value();
+      total.add(daily[d]);
+    }
+    if (total.value() == 0) return std::nullopt;
+    forecast = forecast_series(daily).values;
+  }
+  for (double& v : *forecast) v = round_to_cents(v);
+  return forecast;
+}
+
 }  // namespace trelmor::analysis

@@ -68,4 +68,10 @@ double round_to_cents(double v);
 std::optional<Table> forecast_group(const Table& group, const std::string& group_column,
                                     const ForecastSetup& setup);
 
+// What forecast_group gives as "Прогноз_Продажи" for the group made of the rows `rows`
+// (ascending) of a date-time column and a float64 sales column, read where they are rather
+// than copied out: nullopt for no forecast, otherwise the kForecastDays rounded values.
+std::optional<std::vector<double>> forecast_group_rows(const Column& dates, const Column& sales,
+                                                       std::span<const uint32_t> rows);
+
 }  // namespace trelmor::analysis

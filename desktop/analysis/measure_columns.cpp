@@ -8,6 +8,21 @@
 namespace trelmor::analysis {
 
 std::vector<double> numbers_or_zero(const Column& column) {
+  // Number columns are read where they are; only other kinds need a coerced copy first.
+  if (column.type() == ColumnType::Float64) {
+    std::vector<double> out(column.float64_values());
+    const std::vector<uint8_t>& missing = column.missing_mask();
+    for (size_t i = 0; i < out.size(); ++i)
+      if (missing[i]) out[i] = 0.0;
+    return out;
+  }
+  if (column.type() == ColumnType::Int64) {
+    const std::vector<int64_t>& values = column.int64_values();
+    std::vector<double> out(values.size());
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = column.is_missing(i) ? 0.0 : static_cast<double>(values[i]);
+    return out;
+  }
   const Column numeric = to_numeric(column);
   std::vector<double> out(numeric.size(), 0.0);
   for (size_t i = 0; i < out.size(); ++i)

@@ -16,21 +16,22 @@ namespace trelmor::analysis {
 void derive_sales_measures(RunContext& ctx) {
   Table& df = ctx.df;
   const ColumnRoles& roles = ctx.roles();
-  std::vector<double> sales;
   if (!ctx.calc_mode()) {
-    sales = numbers_or_zero(df.column(roles.sales_or_price));
-    df.set_column(column_name::kSales, Column::float64s(sales));
+    df.set_column(column_name::kSales,
+                  Column::float64s(numbers_or_zero(df.column(roles.sales_or_price))));
     ctx.log("📊 Использована колонка суммы: " + roles.sales_or_price);
   } else {
-    const std::vector<double> price = numbers_or_zero(df.column(roles.sales_or_price));
-    const std::vector<double> qty = numbers_or_zero(df.column(roles.quantity));
-    sales.resize(price.size());
+    std::vector<double> price = numbers_or_zero(df.column(roles.sales_or_price));
+    std::vector<double> qty = numbers_or_zero(df.column(roles.quantity));
+    std::vector<double> sales(price.size());
     for (size_t i = 0; i < sales.size(); ++i) sales[i] = price[i] * qty[i];
-    df.set_column("_Price", Column::float64s(price));
-    df.set_column("_Qty", Column::float64s(qty));
-    df.set_column(column_name::kSales, Column::float64s(sales));
+    df.set_column("_Price", Column::float64s(std::move(price)));
+    df.set_column("_Qty", Column::float64s(std::move(qty)));
+    df.set_column(column_name::kSales, Column::float64s(std::move(sales)));
     ctx.log("📊 Продажи рассчитаны: " + roles.sales_or_price + " × " + roles.quantity);
   }
+  // The column keeps every value as computed (a NaN only gets marked missing).
+  const std::vector<double>& sales = df.column(column_name::kSales).float64_values();
 
   CompensatedSum total;
   for (double v : sales) total.add(v);

@@ -137,5 +137,44 @@ TEST(AnalysisRun, SingleRowAndEmptyTableCoefficientOfVariation) {
   EXPECT_EQ(v[3], 0.0);
 }
 
+// The elasticity and correlation steps may be computed alongside the statistics steps, but a
+// failure in an earlier, unguarded step still ends the run before them: nothing of theirs is
+// logged or stored, while everything before the failure is.
+TEST(AnalysisRun, FailureInAStatisticsStepEndsTheRunBeforeThePriceSteps) {
+  struct Case {
+    const char* product;   // the product column's name
+    const char* category;  // the category column's name
+    std::vector<std::string> stored;
+    std::vector<std::string> log;
+  };
+  const std::string start = "🚀 Запуск расширенного анализа...";
+  const std::string measure = "📊 Продажи рассчитаны: Цена × Кол";
+  const std::string total = "💰 Общий объём продаж: 56.00";
+  const Case cases[] = {
+      {"Суммарные_Продажи", "Кат", {}, {start, measure, total}},
+      {"Товар", "StdDev", {"Метрики_по_продуктам"}, {start, measure, total}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " / " + c.category);
+    Table t;
+    t.set_column(c.product, Column::texts({{"a"}, {"a"}, {"a"}, {"a"}, {"a"}, {"a"}}));
+    t.set_column(c.category, Column::texts({{"k"}, {"k"}, {"k"}, {"k"}, {"k"}, {"k"}}));
+    t.set_column("Цена", Column::float64s({1, 2, 3, 4, 5, 6}));
+    t.set_column("Кол", Column::int64s({6, 5, 4, 3, 2, 1}));
+    AnalysisRequest r;
+    r.mode = CalcMode::Calc;
+    r.roles.product = c.product;
+    r.roles.category = c.category;
+    r.roles.sales_or_price = "Цена";
+    r.roles.quantity = "Кол";
+    r.options.set(AnalysisOption::VariationCoefficient, false);
+    const auto run = run_logged(std::move(t), r);
+    EXPECT_FALSE(run.outcome().failure.empty());
+    EXPECT_FALSE(run.outcome().completed);
+    EXPECT_EQ(run.outcome().storage.names(), c.stored);
+    EXPECT_EQ(run.log, c.log);
+  }
+}
+
 }  // namespace
 }  // namespace trelmor::analysis

@@ -94,5 +94,53 @@ TEST(Table, TakeRowsKeepsOrderAndRepeats) {
   EXPECT_TRUE(r.column("a").is_missing(3));
 }
 
+// Reordering in place gives exactly what taking the same rows gives, for every storage
+// kind, missing cells included; a copy that shares a column keeps its own rows.
+TEST(Table, PermuteRowsMatchesTakeRowsAndLeavesCopiesAlone) {
+  Table t;
+  t.set_column("i", Column::int64s({10, 11, 12, 13, 14}, {0, 1, 0, 0, 0}));
+  t.set_column("f", Column::float64s({0.5, NAN, 2.5, 3.5, 4.5}));
+  t.set_column("b", Column::bools({1, 0, 1, 0, 1}));
+  t.set_column("s", Column::texts({{"a"}, {"b"}, std::nullopt, {"d"}, {"e"}}));
+  t.set_column("d", Column::datetimes({5, 4, 3, 2, 1}));
+  t.set_column("m", Column::mixed({Cell{int64_t{1}}, Cell{std::string("x")}, Cell{}, Cell{2.5},
+                                   Cell{DateTime{7}}}));
+  struct Case {
+    std::vector<uint32_t> order;
+    size_t keep;
+  };
+  const Case cases[] = {
+      {{4, 3, 2, 1, 0}, 5}, {{1, 2, 3, 4, 0}, 4}, {{0, 2, 4, 1, 3}, 3}, {{0, 1, 2, 3, 4}, 0}};
+  for (const Case& c : cases) {
+    const Table expected = t.take_rows(std::span<const uint32_t>(c.order).first(c.keep));
+    Table permuted = t;  // every column shared: copied, the original untouched
+    permuted.permute_rows(c.order, c.keep);
+    Table alone = t.take_rows(std::vector<uint32_t>{0, 1, 2, 3, 4});  // columns of its own
+    alone.permute_rows(c.order, c.keep);
+    for (const Table* result : {&permuted, &alone}) {
+      ASSERT_EQ(result->row_count(), c.keep);
+      for (size_t col = 0; col < t.column_count(); ++col) {
+        EXPECT_EQ(result->column(col).type(), t.column(col).type());
+        for (size_t r = 0; r < c.keep; ++r)
+          EXPECT_EQ(compare_cells(result->column(col).cell(r), expected.column(col).cell(r)), 0)
+              << t.name(col).text << " row " << r;
+        EXPECT_EQ(result->column(col).missing_mask(), expected.column(col).missing_mask());
+      }
+    }
+    EXPECT_EQ(t.column("i").int64_values(), (std::vector<int64_t>{10, 0, 12, 13, 14}));
+  }
+}
+
+TEST(Table, PermuteRowsRefusesAnOrderThatIsNoPermutation) {
+  Table t;
+  t.set_column("i", Column::int64s({1, 2, 3}));
+  const std::vector<std::vector<uint32_t>> orders = {{0, 1}, {0, 0, 1}, {0, 1, 3}};
+  for (const auto& order : orders) {
+    EXPECT_THROW(t.permute_rows(order, 2), TableError);
+    EXPECT_EQ(t.column("i").int64_values(), (std::vector<int64_t>{1, 2, 3}));
+  }
+  EXPECT_THROW(t.permute_rows(std::vector<uint32_t>{0, 1, 2}, 4), TableError);
+}
+
 }  // namespace
 }  // namespace trelmor

@@ -75,6 +75,12 @@ class Fitter {
  public:
   Fitter(std::span<const double> y, size_t m) : y_(y.begin(), y.end()), m_(m) {
     states_ = m ? 2 + (m - 1) : 2;
+    // Each design column starts from one unit initial state; the target from none.
+    for (size_t c = 0; c <= states_; ++c) {
+      std::vector<double> unit(states_, 0.0);
+      if (c < states_) unit[c] = 1;
+      starts_.push_back(states_from(unit, m_));
+    }
   }
 
   size_t dimensions() const { return m_ ? 3 : 2; }
@@ -89,19 +95,13 @@ class Fitter {
   // parameters; the best initial states go to *theta when asked for.
   double profiled_sse(const Smoothing& p, std::vector<double>* theta = nullptr) {
     const size_t n = y_.size();
-    design_.assign(n * states_, 0.0);
-    for (size_t c = 0; c < states_; ++c) {
-      std::vector<double> unit(states_, 0.0);
-      unit[c] = 1;
-      run_recursions(p, nullptr, n, states_from(unit, m_), design_.data() + c * n);
-    }
-    target_.assign(n, 0.0);
-    run_recursions(p, y_.data(), n, states_from(std::vector<double>(states_, 0.0), m_),
-                   target_.data());
+    design_.resize(n * states_);
+    target_.resize(n);
+    run_design_recursions(p);
     for (size_t t = 0; t < n; ++t) target_[t] = y_[t] - target_[t];
-    const LeastSquaresSolution fit = solve_least_squares(design_, n, states_, target_);
-    if (theta) *theta = fit.coefficients;
-    return fit.residual_sum_of_squares;
+    solve_least_squares_in_place(design_, n, states_, target_, fit_);
+    if (theta) *theta = fit_.coefficients;
+    return fit_.residual_sum_of_squares;
   }
 
   // The objective as NLopt calls it; remembers the best point seen.
@@ -126,11 +126,50 @@ class Fitter {
   size_t period() const { return m_; }
 
  private:
+  // run_recursions for every design column (observations 0) and for the target (the
+  // series), side by side: the recursions are independent, and each does exactly the
+  // arithmetic of run_recursions, so its predictions are the same to the last bit.
+  void run_design_recursions(const Smoothing& p) {
+    const size_t n = y_.size();
+    const size_t columns = states_ + 1;
+    const size_t m = m_;
+    const double a = p.alpha, b = p.beta, g = p.gamma;
+    level_.resize(columns);
+    trend_.resize(columns);
+    season_.resize(columns * m);
+    outputs_.resize(columns);
+    for (size_t c = 0; c < columns; ++c) {
+      level_[c] = starts_[c].level;
+      trend_[c] = starts_[c].trend;
+      std::copy(starts_[c].season.begin(), starts_[c].season.end(), season_.begin() + c * m);
+      outputs_[c] = c < states_ ? design_.data() + c * n : target_.data();
+    }
+    const size_t target = states_;
+    size_t j = 0;
+    for (size_t t = 0; t < n; ++t) {
+      for (size_t c = 0; c < columns; ++c) {
+        const double s = m ? season_[c * m + j] : 0.0;
+        const double base = level_[c] + trend_[c];
+        outputs_[c][t] = base + s;
+        const double obs = c == target ? y_[t] : 0.0;
+        const double next_level = a * (obs - s) + (1 - a) * base;
+        trend_[c] = b * (next_level - level_[c]) + (1 - b) * trend_[c];
+        if (m) season_[c * m + j] = g * (obs - base) + (1 - g) * s;
+        level_[c] = next_level;
+      }
+      if (m && ++j == m) j = 0;
+    }
+  }
+
   std::vector<double> y_;
   size_t m_;
   size_t states_;
+  std::vector<States> starts_;
   std::vector<double> design_;
   std::vector<double> target_;
+  LeastSquaresSolution fit_;
+  std::vector<double> level_, trend_, season_;
+  std::vector<double*> outputs_;
   std::vector<double> best_;
   double best_value_ = HUGE_VAL;
 };

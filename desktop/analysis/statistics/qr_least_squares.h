@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace trelmor::analysis {
@@ -19,5 +20,10 @@ struct LeastSquaresSolution {
 // Throws std::invalid_argument when the sizes do not fit.
 LeastSquaresSolution solve_least_squares(std::vector<double> a, size_t rows, size_t cols,
                                          std::vector<double> b);
+
+// The same solution, computed in the caller's arrays: `a` and `b` are overwritten, and
+// `solution` keeps its memory from call to call. For a solver called thousands of times.
+void solve_least_squares_in_place(std::span<double> a, size_t rows, size_t cols,
+                                  std::span<double> b, LeastSquaresSolution& solution);
 
 }  // namespace trelmor::analysis
