@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the CSV reader. A ReadError is a normal outcome; any other
 // exception, a crash or a broken table is a bug. The same bytes read from a file a few bytes
 // at a time must give the same table or the same error. Short inputs also check that the
-// quick number scan agrees with parse_number.
+// quick number scan agrees with parse_number. Read in tiny chunks on several threads, they must
+// give exactly the single pass's table, dictionary order included, or its error.
 #include <unistd.h>
 #include <bit>
 #include <cstddef>
@@ -80,6 +81,9 @@ bool same_tables(const trelmor::Table& a, const trelmor::Table& b) {
   if (a.column_count() != b.column_count() || a.row_count() != b.row_count()) return false;
   for (size_t c = 0; c < a.column_count(); ++c) {
     if (!(a.name(c) == b.name(c)) || a.column(c).type() != b.column(c).type()) return false;
+    if (a.column(c).type() == trelmor::ColumnType::Text &&
+        a.column(c).dictionary().values() != b.column(c).dictionary().values())
+      return false;
     for (size_t r = 0; r < a.row_count(); ++r)
       if (a.column(c).cell(r) != b.column(c).cell(r)) return false;
   }
@@ -122,14 +126,28 @@ void check_windows_agree(std::string_view text, const Outcome& whole) {
   if (whole.table) require(same_tables(*whole.table, *windowed.table));
 }
 
+void check_chunks_agree(std::string_view text, const Outcome& single) {
+  trelmor::CsvReadOptions options;
+  options.chunk_bytes = text.size() < 2 ? 1 : 1 + static_cast<unsigned char>(text[1]) % 48;
+  options.threads = 2;
+  const Outcome chunked =
+      outcome_of([&] { return trelmor::read_csv_text(text, "fuzz.csv", options); });
+  require(chunked.error == single.error && chunked.table.has_value() == single.table.has_value());
+  if (single.table) require(same_tables(*single.table, *chunked.table));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (size <= 64) check_number_scan(text);
   // A ReadError is bad input, reported as it should be.
-  const Outcome whole = outcome_of([&] { return trelmor::read_csv_text(text, "fuzz.csv"); });
+  trelmor::CsvReadOptions single_pass;
+  single_pass.threads = 1;
+  const Outcome whole =
+      outcome_of([&] { return trelmor::read_csv_text(text, "fuzz.csv", single_pass); });
   if (whole.table) check_table(*whole.table, text);
+  check_chunks_agree(text, whole);
   check_windows_agree(text, whole);
   return 0;
 }
