@@ -239,15 +239,10 @@ void ColumnBuilder::append_numbers_of(const ColumnBuilder& part, size_t end, Kin
 // order they first appear in those rows, so interning them in code order keeps this one's
 // dictionary in order of first appearance too.
 void ColumnBuilder::append_texts_of(const ColumnBuilder& part, size_t begin) {
-  const TextDictionary& texts = *part.dictionary_;
-  // The lists of texts waiting to be interned are empty and free to use.
-  std::vector<std::string_view>& views = later_texts_;
+  // The list of codes waiting to be interned is empty and free to use.
   std::vector<uint32_t>& codes = later_codes_;
-  views.resize(texts.size());
-  for (uint32_t code = 0; code < views.size(); ++code) views[code] = texts.at(code);
-  codes.resize(views.size());
-  dictionary_->intern_all(views, codes);
-  views.clear();
+  codes.resize(part.dictionary_->size());
+  dictionary_->intern_all_of(*part.dictionary_, codes);
   const size_t end = part.size();
   const auto rows_begin = static_cast<std::ptrdiff_t>(begin);
   missing_.insert(missing_.end(), part.missing_.begin() + rows_begin, part.missing_.end());

@@ -206,7 +206,9 @@ class ChunkedCsvReader {
     if (!read_as_one_pass_would(part, as_text))
       part = read_part(*source_.from(next_start_), chunk_stop(k), as_text);
     if (part.fault || part.rows > max_rows_ - rows_) return abandon();
-    for (size_t c = 0; c < columns_.size(); ++c) columns_[c].append_rows_of(part.columns[c]);
+    // Each column merges on its own: a thread of the pool that is free takes some of them.
+    for_each_index(columns_.size(),
+                   [this, &part](size_t c) { columns_[c].append_rows_of(part.columns[c]); });
     rows_ += part.rows;
     next_start_ = part.end;
     if (k == 0) reserve_for_rest();

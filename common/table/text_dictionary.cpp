@@ -143,6 +143,31 @@ void TextDictionary::intern_all(std::span<const std::string_view> texts,
   }
 }
 
+void TextDictionary::intern_all_of(const TextDictionary& other, std::span<uint32_t> codes) {
+  const size_t count = other.size();
+  if (codes.size() < count) throw std::invalid_argument("fewer codes than texts");
+  if (count == 0) return;
+  // Room for all at once: no slot moves while slots are fetched ahead.
+  make_room(count);
+  const size_t mask = slots_.size() - 1;
+  // A slot's tag is the low 32 bits of its text's hash, which is all a table of at most 2^32
+  // slots uses to place and to match it.
+  if (slots_.size() > (size_t{1} << 32)) {
+    for (uint32_t code = 0; code < count; ++code) codes[code] = intern(other.at(code));
+    return;
+  }
+  std::vector<uint32_t> tags(count);
+  for (const uint64_t slot : other.slots_)
+    if (!slot_empty(slot)) tags[slot_code(slot)] = static_cast<uint32_t>(slot >> 32);
+  constexpr size_t kBatch = 32;
+  for (size_t begin = 0; begin < count; begin += kBatch) {
+    const size_t end = std::min(begin + kBatch, count);
+    for (size_t k = begin; k < end; ++k) __builtin_prefetch(&slots_[tags[k] & mask]);
+    for (size_t k = begin; k < end; ++k)
+      codes[k] = insert(other.at(static_cast<uint32_t>(k)), tags[k]);
+  }
+}
+
 void TextDictionary::clear() {
   bytes_.clear();
   starts_.clear();

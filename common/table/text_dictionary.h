@@ -78,6 +78,9 @@ class TextDictionary {
   // Interns texts[k] into codes[k] for every k, as intern would one by one, but fetches the
   // slots of many texts at once: much quicker when the dictionary is too large for the cache.
   void intern_all(std::span<const std::string_view> texts, std::span<uint32_t> codes);
+  // Interns every text of `other` in its code order into codes[code], as intern_all would,
+  // taking each text's hash from `other`'s lookup table instead of hashing it again.
+  void intern_all_of(const TextDictionary& other, std::span<uint32_t> codes);
   uint32_t find(std::string_view text) const;
 
   // Forgets every text but keeps the room taken, for a dictionary filled again.

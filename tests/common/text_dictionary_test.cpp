@@ -36,6 +36,32 @@ TEST(TextDictionary, BatchInterningMatchesOneByOne) {
   EXPECT_EQ(batched.find("ORD-3000"), TextDictionary::kNotFound);
 }
 
+// Merging dictionaries of consecutive parts, each in its code order, numbers the texts as
+// interning every text one by one would: texts new and seen before, an empty text, parts
+// grown past several table sizes and a whole that grows while it takes a part.
+TEST(TextDictionary, InterningAnotherDictionaryMatchesOneByOne) {
+  const std::vector<size_t> part_sizes = {0, 1, 70, 3000, 20000, 5};
+  TextDictionary single;
+  TextDictionary merged;
+  int row = 0;
+  for (const size_t part_size : part_sizes) {
+    TextDictionary part;
+    for (size_t i = 0; i < part_size; ++i, ++row) {
+      const std::string text =
+          row % 11 == 0 ? "" : "ORD-" + std::to_string(row % 4 == 0 ? row / 8 : row);
+      part.intern(text);
+      single.intern(text);
+    }
+    std::vector<uint32_t> codes(part.size());
+    merged.intern_all_of(part, codes);
+    for (uint32_t code = 0; code < part.size(); ++code)
+      EXPECT_EQ(codes[code], single.find(part.at(code))) << part.at(code);
+    EXPECT_EQ(merged.values(), single.values());
+  }
+  for (uint32_t code = 0; code < single.size(); ++code)
+    EXPECT_EQ(merged.find(single.at(code)), code);
+}
+
 // Texts of every short length that differ in one byte only, anywhere, are told apart.
 TEST(TextDictionary, TellsApartTextsDifferingInOneByte) {
   for (size_t length = 1; length <= 24; ++length) {
