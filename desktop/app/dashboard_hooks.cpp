@@ -62,6 +62,7 @@ void TrelmorApp::build_dashboard(const Table& prod_stats, const Table& cat_stats
   cat2_listbox = nullptr;
   // The filter lists are filled from the snapshot, so it is taken before the panel is built.
   df_filtered = df ? *df : Table{};
+  dashboard_cache = dashboard::DashboardCache{df_filtered->row_count()};
   dashboard_filters_disabled = false;
 
   const dashboard::FilterPanelModel panel = dashboard::filter_panel_model(
@@ -90,8 +91,9 @@ void TrelmorApp::rebuild_dashboard(const Table& prod_stats, const Table& cat_sta
                                    const Table& cat2_stats, bool has_profit, double total_sales) {
   const dashboard::StatisticsTables stats{prod_stats, cat_stats, cat2_stats, has_profit,
                                           total_sales};
-  const dashboard::DashboardPages pages = dashboard::build_chart_pages(
-      stats, dashboard_roles(), df ? &*df : nullptr, dashboard_facilities(facilities));
+  const dashboard::DashboardPages pages =
+      dashboard::build_chart_pages(stats, dashboard_roles(), df ? &*df : nullptr,
+                                   dashboard_facilities(facilities), &dashboard_cache);
   // The dynamics page's caught failure.
   for (const std::string& line : pages.output_lines) std::cout << line << std::endl;
   dashboard_view->show_pages(pages);
@@ -106,8 +108,8 @@ void TrelmorApp::build_side_dashboard() {
 }
 
 void TrelmorApp::refresh_side_dashboard() {
-  const std::optional<dashboard::SidePanelModel> model =
-      dashboard::refresh_side_panel(df ? &*df : nullptr, dashboard_roles(), last_dashboard_key);
+  const std::optional<dashboard::SidePanelModel> model = dashboard::refresh_side_panel(
+      df ? &*df : nullptr, dashboard_roles(), last_dashboard_key, &dashboard_cache);
   if (!model) {
     // Nothing to build (no table or no date role): the key stays forgotten.
     last_dashboard_key.reset();

@@ -22,8 +22,8 @@ constexpr const char* kFiltersOffHint =
 void TrelmorApp::apply_filters_and_update() {
   if (!filter_panel || !df_filtered || dashboard_filters_disabled) return;
   try {
-    dashboard::FilteredWorkingTable filtered =
-        dashboard::filter_working_table(*df_filtered, dashboard_roles(), filter_panel->selection());
+    dashboard::FilteredWorkingTable filtered = dashboard::filter_working_table(
+        *df_filtered, dashboard_roles(), filter_panel->selection(), &dashboard_cache);
     df = std::move(filtered.working);
     if (filtered.failure_line) {
       std::cout << *filtered.failure_line << std::endl;
@@ -58,7 +58,7 @@ void TrelmorApp::reset_filters() {
         break;
       case dashboard::ResetEffect::RestoreSnapshot: df = *df_filtered; break;
       case dashboard::ResetEffect::RegroupStatistics:
-        stats = dashboard::regroup_statistics(*df, roles);
+        stats = dashboard::regroup_statistics(*df, roles, &dashboard_cache);
         break;
       case dashboard::ResetEffect::RebuildPages:
         rebuild_dashboard(stats.prod_stats, stats.cat_stats, stats.cat2_stats, stats.has_profit,

@@ -9,6 +9,7 @@
 #include "common/table/table.h"
 #include "desktop/analysis/results_storage.h"
 #include "desktop/app/facilities.h"
+#include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/dashboard_inputs.h"
 #include "desktop/dashboard/model/side_panel.h"
 #include "desktop/report/report_export.h"
@@ -123,6 +124,8 @@ class TrelmorApp {
   QTabWidget* dashboard_nb = nullptr;
   std::optional<std::string> date_col, cat_col, cat2_col, lbl_col;
   std::optional<Table> df_filtered;
+  // Results of the snapshot and the last filter action; emptied at every dashboard build.
+  dashboard::DashboardCache dashboard_cache;
   dashboard::view::DashboardView* dashboard_view = nullptr;
   dashboard::view::FilterPanelView* filter_panel = nullptr;
   dashboard::view::SidePanelView* side_panel_view = nullptr;

@@ -1,4 +1,4 @@
-// The global operator new of brevandt-cli: large blocks are asked for
+// The global operator new of brevandt-cli and brevandt: large blocks are asked for
 // huge pages before anything touches them. A table of millions of rows makes many arrays of
 // tens of megabytes, each fresh from the system; on small pages each 4 KiB of them costs a
 // page fault, which on a virtual machine can take longer than the work done with the array.

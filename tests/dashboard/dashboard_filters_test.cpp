@@ -30,6 +30,42 @@ double sales_sum(const Table& t) {
   return sum;
 }
 
+// What a page set shows, as comparable texts: captions, and per series its labels, values,
+// dates and value texts.
+std::vector<std::string> shown(const DashboardPages& pages) {
+  std::vector<std::string> out = pages.output_lines;
+  for (const ChartPage& page : pages.pages) {
+    out.push_back(page.caption);
+    for (const PlotArea& area : page.figure.areas) {
+      out.push_back(area.title + "|" + area.centre_text);
+      for (const Series& s : area.series) {
+        for (size_t i = 0; i < s.labels.size(); ++i) out.push_back(s.labels[i]);
+        for (double v : s.values) out.push_back(std::to_string(v));
+        for (const DateTime& d : s.dates) out.push_back(std::to_string(d.micros));
+        for (const std::string& t : s.value_texts) out.push_back(t);
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> shown(const SidePanelModel& panel) {
+  std::vector<std::string> out;
+  for (const KpiCard& card : panel.cards)
+    out.push_back(card.title + card.value_text + card.delta_text.value_or(""));
+  for (const Figure* figure :
+       {&panel.monthly_revenue, panel.products.chart ? &*panel.products.chart : nullptr,
+        panel.categories.chart ? &*panel.categories.chart : nullptr}) {
+    if (figure == nullptr) continue;
+    for (const PlotArea& area : figure->areas)
+      for (const Series& s : area.series) {
+        for (const std::string& label : s.labels) out.push_back(label);
+        for (double v : s.values) out.push_back(std::to_string(v));
+      }
+  }
+  return out;
+}
+
 }  // namespace
 
 class DashboardFiltersTest : public QObject {
@@ -178,6 +214,55 @@ class DashboardFiltersTest : public QObject {
     QVERIFY(!key.has_value());  // the side panel is left as it was
     QVERIFY(s.categories2.empty());
     QCOMPARE(sales_sum(working), 255.0);
+  }
+  void repeated_actions_match_fresh_sessions() {
+    // One session runs the actions in turn (and reuses what it can); each is compared with
+    // a session that has seen nothing before.
+    const DashboardSession reused(snapshot(), kRoles, {});
+    FilterSelection all;
+    FilterSelection narrow;
+    narrow.categories = {Cell{std::string("A")}};
+    FilterSelection period;
+    period.date_from = "2024-03-15";
+    for (const FilterSelection* s : {&all, &narrow, &all, &period, &all, &all}) {
+      Table working, fresh_working;
+      std::optional<SidePanelKey> key, fresh_key;
+      const auto got = reused.apply_filters(*s, working, key);
+      const auto want =
+          DashboardSession(snapshot(), kRoles, {}).apply_filters(*s, fresh_working, fresh_key);
+      QCOMPARE(sales_sum(working), sales_sum(fresh_working));
+      QCOMPARE(shown(*got.pages), shown(*want.pages));
+      QCOMPARE(shown(*got.side_panel), shown(*want.side_panel));
+      QVERIFY(key == fresh_key);
+      QCOMPARE(got.stats->prod_stats.row_count(), want.stats->prod_stats.row_count());
+    }
+    // Narrowed, then reset: the whole snapshot as a fresh reset shows it.
+    FilterSelection s = narrow, fresh_s = narrow;
+    Table working, fresh_working;
+    std::optional<SidePanelKey> key, fresh_key;
+    reused.apply_filters(narrow, working, key);
+    const auto got = reused.reset(s, working, key);
+    const auto want =
+        DashboardSession(snapshot(), kRoles, {}).reset(fresh_s, fresh_working, fresh_key);
+    QCOMPARE(shown(got.pages), shown(want.pages));
+    QCOMPARE(shown(*got.product_write->pages), shown(*want.product_write->pages));
+  }
+  void changed_columns_are_not_reused() {
+    DashboardCache cache;
+    const Table first = snapshot();
+    const StatisticsTables before = regroup_statistics(first, kRoles, &cache);
+    QCOMPARE(before.total_sales, 255.0);
+    // Another table with a changed sales column, as a new run would bring.
+    Table second = first;
+    second.mutable_column("Продажи").set_cell(0, Cell{1000.0});
+    QCOMPARE(regroup_statistics(second, kRoles, &cache).total_sales, 1254.0);
+    QCOMPARE(regroup_statistics(first, {"Дата", "Кат", "", ""}, &cache).prod_stats.row_count(),
+             size_t{0});
+    std::optional<SidePanelKey> key;
+    const auto panel = refresh_side_panel(&first, kRoles, key, &cache);
+    const auto changed = refresh_side_panel(&second, kRoles, key, &cache);
+    QVERIFY(panel && changed);
+    QVERIFY(shown(*panel) != shown(*changed));
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "common/table/ranking.h"
 #include "common/text/number_text.h"
+#include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/treemap_layout.h"
 #include "desktop/dashboard/model/value_texts.h"
 
@@ -114,6 +115,16 @@ std::vector<uint32_t> largest_first(const Table& stats, size_t limit) {
   return order;
 }
 
+std::optional<ChartPage> cached_dynamics_page(const Table& working, const std::string& date_col,
+                                              DashboardCache* cache) {
+  if (cache == nullptr) return dynamics_page(working, date_col);
+  const std::vector<std::string> read = dynamics_columns(date_col);
+  if (const std::optional<ChartPage>* known = cache->dynamics.find(working, read)) return *known;
+  std::optional<ChartPage> page = dynamics_page(working, date_col);
+  cache->dynamics.store(cache->whole_rows, working, read, page);
+  return page;
+}
+
 PlotArea vertical_bar_area(Series s, std::string title) {
   PlotArea area;
   area.title = std::move(title);
@@ -176,7 +187,8 @@ ChartPage products_page(const Table& prod_stats, const std::string& lbl_col) {
 }
 
 DashboardPages build_chart_pages(const StatisticsTables& stats, const DashboardRoles& roles,
-                                 const Table* working, const Facilities& facilities) {
+                                 const Table* working, const Facilities& facilities,
+                                 DashboardCache* cache) {
   DashboardPages out;
   out.pages.push_back(overview_page(stats, roles, facilities));
   if (!roles.cat_col.empty() && !is_empty_table(stats.cat_stats))
@@ -188,7 +200,7 @@ DashboardPages build_chart_pages(const StatisticsTables& stats, const DashboardR
   if (!roles.date_col.empty() && working != nullptr &&
       working->has_column(analysis::column_name::kSales)) {
     try {
-      if (auto page = dynamics_page(*working, roles.date_col))
+      if (auto page = cached_dynamics_page(*working, roles.date_col, cache))
         out.pages.push_back(std::move(*page));
     } catch (const std::exception& e) {
       out.output_lines.push_back(std::string("Ошибка при построении динамики: ") + e.what());

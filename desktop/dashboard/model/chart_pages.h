@@ -6,13 +6,17 @@
 
 namespace trelmor::dashboard {
 
+struct DashboardCache;
+
 // The chart pages of the dashboard's inner notebook, in order: "Обзор" always, then
 // "Категории", "Анализ: {second category}", "Продукты" and "Динамика" when their role is
 // set and their data is there. `working` is the working table the dynamics page groups by
 // month (nullptr: absent). A failure of the treemap or the dynamics page is caught (a text
 // in the overview's right area; an output line); any other failure passes to the caller.
+// With a cache, the dynamics page of the same columns comes back from it.
 DashboardPages build_chart_pages(const StatisticsTables& stats, const DashboardRoles& roles,
-                                 const Table* working, const Facilities& facilities);
+                                 const Table* working, const Facilities& facilities,
+                                 DashboardCache* cache = nullptr);
 
 // The pages one by one, for tests and for the failure guards.
 ChartPage overview_page(const StatisticsTables& stats, const DashboardRoles& roles,

@@ -11,6 +11,7 @@
 #include "common/table/cell_view.h"
 #include "common/table/coercion.h"
 #include "common/table/grouping.h"
+#include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/value_texts.h"
 
 namespace trelmor::dashboard {
@@ -109,7 +110,11 @@ std::vector<uint8_t> rows_matching_any(const Column& column, const std::vector<C
   return keep;
 }
 
-StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& roles) {
+StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& roles,
+                                    DashboardCache* cache) {
+  const std::vector<std::string> read = statistics_columns(roles);
+  if (cache)
+    if (const StatisticsTables* known = cache->stats.find(working, read)) return *known;
   StatisticsTables stats;
   const auto regroup = [&](const std::string& role) {
     if (role.empty()) return Table{};
@@ -130,6 +135,7 @@ StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& 
   const std::string* roles_in_order[] = {&roles.lbl_col, &roles.cat_col, &roles.cat2_col};
   Table* tables_in_order[] = {&stats.prod_stats, &stats.cat_stats, &stats.cat2_stats};
   for_each_index(3, [&](size_t i) { *tables_in_order[i] = regroup(*roles_in_order[i]); });
+  if (cache) cache->stats.store(cache->whole_rows, working, read, stats);
   return stats;
 }
 
@@ -139,13 +145,23 @@ void and_into(std::vector<uint8_t>& keep, const std::vector<uint8_t>& also) {
   for (size_t i = 0; i < keep.size(); ++i) keep[i] &= also[i];
 }
 
+// The snapshot's copy with its date column as date-times; a date-time column stays shared
+// with the snapshot instead of being copied.
+Table converted_copy(const Table& snapshot, const DashboardRoles& roles, DashboardCache* cache) {
+  const std::vector<std::string> read = all_columns(snapshot, roles.date_col);
+  if (cache)
+    if (const Table* known = cache->converted.find(snapshot, read)) return *known;
+  Table working = snapshot;
+  if (!roles.date_col.empty() && working.column(roles.date_col).type() != ColumnType::DateTime)
+    working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
+  if (cache) cache->converted.store(cache->whole_rows, snapshot, read, working);
+  return working;
+}
+
 void apply_filters(Table& working, const DashboardRoles& roles, const FilterSelection& s) {
   std::vector<uint8_t> keep(working.row_count(), 1);
   bool narrowed = false;
   if (!roles.date_col.empty()) {
-    // A date-time column stays shared with the snapshot instead of being copied.
-    if (working.column(roles.date_col).type() != ColumnType::DateTime)
-      working.set_column(roles.date_col, to_datetime(working.column(roles.date_col)));
     const Column& dates = working.column(roles.date_col);
     const std::vector<int64_t>& micros = dates.int64_values();
     // Rows without a date fail every comparison.
@@ -174,12 +190,13 @@ void apply_filters(Table& working, const DashboardRoles& roles, const FilterSele
 }  // namespace
 
 FilteredWorkingTable filter_working_table(const Table& snapshot, const DashboardRoles& roles,
-                                          const FilterSelection& selection) {
+                                          const FilterSelection& selection, DashboardCache* cache) {
   FilteredWorkingTable out;
   out.working = snapshot;
   try {
+    out.working = converted_copy(snapshot, roles, cache);
     apply_filters(out.working, roles, selection);
-    out.stats = regroup_statistics(out.working, roles);
+    out.stats = regroup_statistics(out.working, roles, cache);
   } catch (const std::exception& e) {
     out.failure_line = std::string("Ошибка при фильтрации: ") + e.what();
   }

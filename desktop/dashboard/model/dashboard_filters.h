@@ -10,6 +10,8 @@
 
 namespace trelmor::dashboard {
 
+struct DashboardCache;
+
 // The values a filter list or the product box offers: the distinct non-missing values of a
 // snapshot column in ascending order (numbers by value, texts by character code, so Zeta,
 // alpha, Банан), each with the text it shows.
@@ -62,7 +64,9 @@ std::optional<DateTime> read_period_bound(std::string_view text);
 // missing left out) with the role column, "Суммарные_Продажи", "Средние_Продажи" and
 // "Количество_транзакций"; an empty Table for a role not set. Total of "Продажи" (0 without
 // the column) and whether there is a "Прибыль" column.
-StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& roles);
+// With a cache, statistics of the same columns come back from it.
+StatisticsTables regroup_statistics(const Table& working, const DashboardRoles& roles,
+                                    DashboardCache* cache = nullptr);
 
 // The working table and statistics a filter action leaves. On a failure `stats` is absent,
 // `failure_line` holds "Ошибка при фильтрации: {error}" and `working` what the steps had made
@@ -76,8 +80,11 @@ struct FilteredWorkingTable {
 // Steps 1 to 7 of the filter action: a copy of the snapshot, its date column converted to
 // date-times (when a date role is set), narrowed by every filter ("and" across controls,
 // "or" within a list), and regrouped.
+// With a cache, the snapshot's converted copy and the statistics are reused when they
+// would come out the same.
 FilteredWorkingTable filter_working_table(const Table& snapshot, const DashboardRoles& roles,
-                                          const FilterSelection& selection);
+                                          const FilterSelection& selection,
+                                          DashboardCache* cache = nullptr);
 
 // Rows whose value is one of `values` (as cells_equal sees them), as a keep mask; one pass.
 std::vector<uint8_t> rows_matching_any(const Column& column, const std::vector<Cell>& values);

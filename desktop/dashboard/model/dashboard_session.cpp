@@ -14,13 +14,13 @@ DashboardSession::DashboardSession(const Table& working, DashboardRoles roles,
       panel_(filter_panel_model(snapshot_, roles_, facilities_)) {}
 
 DashboardPages DashboardSession::pages(const StatisticsTables& stats, const Table* working) const {
-  return build_chart_pages(stats, roles_, working, facilities_);
+  return build_chart_pages(stats, roles_, working, facilities_, &cache_);
 }
 
 DashboardSession::FilterActionResult DashboardSession::apply_filters(
     const FilterSelection& selection, Table& working, std::optional<SidePanelKey>& side_key) const {
   FilterActionResult result;
-  FilteredWorkingTable filtered = filter_working_table(snapshot_, roles_, selection);
+  FilteredWorkingTable filtered = filter_working_table(snapshot_, roles_, selection, &cache_);
   working = std::move(filtered.working);
   if (filtered.failure_line) {
     result.output_lines.push_back(*filtered.failure_line);
@@ -35,7 +35,7 @@ DashboardSession::FilterActionResult DashboardSession::apply_filters(
       result.output_lines.push_back(std::string("Ошибка при фильтрации: ") + e.what());
     }
   }
-  result.side_panel = refresh_side_panel(&working, roles_, side_key);
+  result.side_panel = refresh_side_panel(&working, roles_, side_key, &cache_);
   return result;
 }
 
@@ -58,7 +58,7 @@ DashboardSession::ResetResult DashboardSession::reset(FilterSelection& selection
       case ResetEffect::RestoreSnapshot: working = snapshot_; break;
       case ResetEffect::RegroupStatistics: break;  // together with the rebuild below
       case ResetEffect::RebuildPages:
-        result.pages = pages(regroup_statistics(working, roles_), &working);
+        result.pages = pages(regroup_statistics(working, roles_, &cache_), &working);
         break;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "common/table/table.h"
 #include "desktop/dashboard/model/chart_model.h"
+#include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
 #include "desktop/dashboard/model/dashboard_inputs.h"
 #include "desktop/dashboard/model/side_panel.h"
@@ -62,6 +63,9 @@ class DashboardSession {
   Facilities facilities_;
   Table snapshot_;
   FilterPanelModel panel_;
+  // Results of the whole snapshot and of the last action, reused by the next when it reads
+  // the same columns.
+  mutable DashboardCache cache_{snapshot_.row_count()};
 };
 
 // The effects of a reset in order, for the window to wire to its widgets.

@@ -14,6 +14,7 @@
 #include "common/table/time_bins.h"
 #include "common/text/number_text.h"
 #include "desktop/dashboard/model/calendar_months.h"
+#include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/value_texts.h"
 
 namespace trelmor::dashboard {
@@ -256,10 +257,19 @@ std::optional<SidePanelModel> build_side_panel(const Table* working, const Dashb
 }
 
 std::optional<SidePanelModel> refresh_side_panel(const Table* working, const DashboardRoles& roles,
-                                                 std::optional<SidePanelKey>& last_key) {
+                                                 std::optional<SidePanelKey>& last_key,
+                                                 DashboardCache* cache) {
   if (working == nullptr || roles.date_col.empty()) return std::nullopt;
+  const std::vector<std::string> read = side_panel_columns(roles);
+  if (cache)
+    if (const DashboardCache::Side* known = cache->side.find(*working, read)) {
+      last_key = known->panel_key;
+      return known->model;
+    }
   last_key = side_panel_key(*working, roles.date_col);
-  return side_panel_model(*working, roles);
+  SidePanelModel model = side_panel_model(*working, roles);
+  if (cache) cache->side.store(cache->whole_rows, *working, read, {*last_key, model});
+  return model;
 }
 
 }  // namespace trelmor::dashboard

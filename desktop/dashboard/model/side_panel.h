@@ -10,6 +10,8 @@
 
 namespace trelmor::dashboard {
 
+struct DashboardCache;
+
 // One KPI card: title, value, and optionally a change line "{arrow} {delta}".
 struct KpiCard {
   std::string title;
@@ -70,9 +72,11 @@ std::optional<SidePanelModel> build_side_panel(const Table* working, const Dashb
                                                std::optional<SidePanelKey>& last_key);
 
 // The refresh of the run's end and of a filter action: build, forget the key, build again.
-// The second build always runs when the first could, so the panel is built once here.
+// The second build always runs when the first could, so the panel is built once here; with
+// a cache, the key and panel of the same columns come back from it.
 std::optional<SidePanelModel> refresh_side_panel(const Table* working, const DashboardRoles& roles,
-                                                 std::optional<SidePanelKey>& last_key);
+                                                 std::optional<SidePanelKey>& last_key,
+                                                 DashboardCache* cache = nullptr);
 
 // kpi_card's texts for an amount and a change: "1 234 567" and "+12.5%".
 KpiCard kpi_card(std::string title, double amount, double change);
