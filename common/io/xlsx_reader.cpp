@@ -19,16 +19,14 @@ Table read_first_worksheet(ZipArchive& archive) {
   std::vector<uint8_t> date_styles;
   if (!layout.styles_part.empty()) date_styles = read_date_styles(archive, layout.styles_part);
   const SheetLookups lookups{strings, date_styles, layout.date_system};
-  SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
-  read_sheet_cells(archive, layout.sheet_part, lookups, builder);
-  return builder.finish();
+  return read_sheet_table(archive, layout.sheet_part, lookups);
 }
 
 }  // namespace
 
 Table read_xlsx_bytes(std::string_view bytes, const std::string& source_name,
-                      const XlsxLimits& limits) {
-  ZipArchive archive = ZipArchive::open_bytes(bytes, source_name, limits);
+                      const XlsxLimits& limits, const XlsxPipeline& pipeline) {
+  ZipArchive archive = ZipArchive::open_bytes(bytes, source_name, limits, pipeline);
   return read_first_worksheet(archive);
 }
 

@@ -1,8 +1,10 @@
 #include "common/io/detail/xlsx_sheet.h"
 
+#include <functional>
+#include "common/io/detail/xlsx_part_stream.h"
 #include "common/io/detail/xlsx_xml.h"
+#include "common/io/detail/xml_fast_scan.h"
 #include "common/io/read_error.h"
-#include "common/text/number_parse.h"
 
 namespace trelmor {
 
@@ -10,8 +12,6 @@ namespace {
 
 constexpr uint32_t kColumnLimit = 16384;  // XFD
 constexpr uint32_t kRowLimit = 1048576;
-
-enum class CellType { Number, SharedString, InlineString, FormulaString, Bool, Error, Date };
 
 bool parse_cell_type(std::string_view t, CellType& out) {
   if (t == "n")
@@ -46,10 +46,12 @@ bool parse_index(std::string_view text, uint64_t limit, uint64_t& out) {
   return true;
 }
 
+// The XML side of the sheet reader: rows, cell references, types and styles are checked here,
+// values are only collected and go to the sink as text.
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(std::string source_name, const SheetLookups& lookups, SheetTableBuilder& builder)
-      : source_name_(std::move(source_name)), lookups_(lookups), builder_(builder) {}
+  SheetHandler(std::string source_name, const SheetLookups& lookups, SheetCellSink& sink)
+      : source_name_(std::move(source_name)), lookups_(lookups), sink_(sink) {}
 
   void on_start(std::string_view name, const char** attributes) override {
     if (name == "c") {
@@ -78,7 +80,7 @@ class SheetHandler : public XmlHandler {
     } else if (name == "c") {
       if (in_cell_) finish_cell();
     } else if (name == "row") {
-      if (in_row_) builder_.end_row();
+      if (in_row_) sink_.end_row();
       in_row_ = false;
     } else if (name == "is") {
       in_inline_ = false;
@@ -160,83 +162,21 @@ class SheetHandler : public XmlHandler {
     }
   }
 
-  bool is_date_style() const {
-    return style_ < lookups_.date_styles.size() && lookups_.date_styles[style_];
-  }
-
-  void add_number() {
-    const auto number = parse_number(value_);
-    if (!number) fail_at_cell("the value " + quote_excerpt(value_) + " is not a number");
-    if (is_date_style()) {
-      if (const auto moment = excel_serial_to_datetime(number->value, lookups_.date_system))
-        return builder_.add_datetime(column_, *moment);
-    }
-    if (number->is_whole)
-      builder_.add_whole(column_, number->whole);
-    else
-      builder_.add_fraction(column_, number->value);
-  }
-
-  void add_shared_string() {
-    uint64_t index = 0;
-    if (!parse_index(value_, UINT64_MAX / 16, index))
-      fail_at_cell("shared string index " + quote_excerpt(value_) + " is not a number");
-    if (index >= lookups_.strings.size())
-      fail_at_cell("shared string " + std::to_string(index) + " does not exist");
-    builder_.add_text(column_, lookups_.strings.at(index));
-  }
-
-  void add_bool() {
-    if (value_ == "1" || value_ == "true")
-      builder_.add_bool(column_, true);
-    else if (value_ == "0" || value_ == "false")
-      builder_.add_bool(column_, false);
-    else
-      fail_at_cell("the value " + quote_excerpt(value_) + " is not a true/false value");
-  }
-
-  void add_iso_date() {
-    if (const auto moment = parse_iso_datetime(value_))
-      builder_.add_datetime(column_, *moment);
-    else if (is_iso_time_of_day(value_))
-      builder_.add_text(column_, value_);
-    else
-      fail_at_cell("the value " + quote_excerpt(value_) + " is not an ISO date");
-  }
-
   void finish_cell() {
     in_cell_ = in_inline_ = false;
     phonetic_depth_ = 0;
     target_ = nullptr;
-    if (type_ == CellType::InlineString) {
-      if (!has_inline_ && !has_value_) return;
-      std::string& text = has_inline_ ? inline_text_ : value_;
-      decode_xml_string_escapes(text);
-      return builder_.add_text(column_, text);
-    }
-    // A formula without a cached value, or an empty cell that only carries a style.
-    if (!has_value_) return;
-    switch (type_) {
-      case CellType::Number:
-        if (!value_.empty()) add_number();
-        break;
-      case CellType::SharedString: add_shared_string(); break;
-      case CellType::FormulaString:
-        decode_xml_string_escapes(value_);
-        builder_.add_text(column_, value_);
-        break;
-      case CellType::Bool: add_bool(); break;
-      case CellType::Date:
-        if (!value_.empty()) add_iso_date();
-        break;
-      case CellType::Error:
-      case CellType::InlineString: break;
-    }
+    const bool present = type_ == CellType::InlineString ? has_inline_ || has_value_ : has_value_;
+    // A formula without a cached value, an empty cell that only carries a style, an error.
+    if (!present || type_ == CellType::Error) return;
+    const std::string& text =
+        type_ == CellType::InlineString && has_inline_ ? inline_text_ : value_;
+    sink_.cell(SheetCell{column_, cell_row_, style_, type_, text});
   }
 
   std::string source_name_;
   const SheetLookups& lookups_;
-  SheetTableBuilder& builder_;
+  SheetCellSink& sink_;
 
   bool in_sheet_data_ = false;
   bool in_row_ = false;
@@ -258,6 +198,56 @@ class SheetHandler : public XmlHandler {
   std::string* target_ = nullptr;  // where character data goes, if anywhere
 };
 
+// The quick scanner gave the sheet up part-way; expat reads it again from the start.
+struct QuickScanDeclined {};
+
+// Streams the part through the quick scanner. A fault of reading is left to expat as well:
+// it may meet malformed XML before the point where the fault shows.
+void scan_quickly(ZipPartReader& reader, XmlHandler& handler) {
+  XmlFastScanner scanner(handler);
+  bool handler_failed = false;
+  try {
+    stream_part(reader, [&](std::string_view piece) {
+      bool going = false;
+      try {
+        going = piece.empty() ? scanner.finish() : scanner.feed(piece);
+      } catch (...) {
+        handler_failed = true;
+        throw;
+      }
+      if (!going) throw QuickScanDeclined{};
+    });
+  } catch (const QuickScanDeclined&) {
+    throw;
+  } catch (...) {
+    if (handler_failed) throw;
+    throw QuickScanDeclined{};
+  }
+}
+
+// The table of the sheet that `parse` streams into the handler it is given. Threaded, the
+// parsing runs on a thread of its own and the cells are interpreted and built on this one.
+Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
+                        const SheetLookups& lookups,
+                        const std::function<void(XmlHandler&)>& parse) {
+  SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
+  SheetCellWriter writer(archive.source_name(), lookups, builder);
+  const XlsxPipeline& pipeline = archive.pipeline();
+  if (pipeline.threaded && reader.compressed_size() > pipeline.chunk_bytes) {
+    relay_sheet_cells(
+        pipeline.batch_bytes,
+        [&](SheetCellSink& sink) {
+          SheetHandler handler(archive.source_name(), lookups, sink);
+          parse(handler);
+        },
+        writer);
+  } else {
+    SheetHandler handler(archive.source_name(), lookups, writer);
+    parse(handler);
+  }
+  return builder.finish();
+}
+
 }  // namespace
 
 bool parse_cell_reference(std::string_view text, uint32_t& column, uint32_t& row) {
@@ -278,11 +268,19 @@ bool parse_cell_reference(std::string_view text, uint32_t& column, uint32_t& row
   return true;
 }
 
-void read_sheet_cells(ZipArchive& archive, const std::string& part, const SheetLookups& lookups,
-                      SheetTableBuilder& builder) {
+Table read_sheet_table(ZipArchive& archive, const std::string& part, const SheetLookups& lookups) {
+  if (archive.pipeline().quick_scan) {
+    ZipPartReader reader = archive.open(part);
+    try {
+      return build_sheet_table(archive, reader, lookups,
+                               [&](XmlHandler& handler) { scan_quickly(reader, handler); });
+    } catch (const QuickScanDeclined&) {
+      reader.discount_inflated();  // the part is read again from the start
+    }
+  }
   ZipPartReader reader = archive.open(part);
-  SheetHandler handler(archive.source_name(), lookups, builder);
-  parse_xml_part(reader, handler);
+  return build_sheet_table(archive, reader, lookups,
+                           [&](XmlHandler& handler) { parse_xml_part(reader, handler); });
 }
 
 }  // namespace trelmor

@@ -2,16 +2,16 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
+#include "common/io/detail/xlsx_part_stream.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {
 
 namespace {
-
-constexpr int kChunkBytes = 256 * 1024;
 
 // One pass over the name: the part after the last ':'.
 std::string_view local_name(const char* name) {
@@ -83,6 +83,42 @@ struct ParserFree {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
+// One expat parser set up for a workbook part, fed chunk by chunk.
+class XmlPartParser {
+ public:
+  XmlPartParser(std::string context, XmlHandler& handler)
+      : context_(std::move(context)), parser_(XML_ParserCreate(nullptr)) {
+    if (!parser_) throw ReadError(context_ + ": out of memory for the XML parser");
+    state_.parser = parser_.get();
+    state_.handler = &handler;
+    XML_SetUserData(parser_.get(), &state_);
+    XML_SetElementHandler(parser_.get(), on_start, on_end);
+    XML_SetCharacterDataHandler(parser_.get(), on_text);
+    XML_SetStartDoctypeDeclHandler(parser_.get(), on_doctype);
+    XML_SetEntityDeclHandler(parser_.get(), on_entity);
+    XML_SetParamEntityParsing(parser_.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+  }
+
+  void parse(const char* data, size_t bytes, bool last) {
+    check(XML_Parse(parser_.get(), data, static_cast<int>(bytes), last ? XML_TRUE : XML_FALSE));
+  }
+
+ private:
+  void check(XML_Status status) {
+    if (status == XML_STATUS_OK) return;
+    if (state_.failure) std::rethrow_exception(state_.failure);
+    if (state_.refusal) throw ReadError(context_ + ": " + state_.refusal);
+    throw ReadError(context_ + ": malformed XML at line " +
+                    std::to_string(XML_GetCurrentLineNumber(parser_.get())) + ", column " +
+                    std::to_string(XML_GetCurrentColumnNumber(parser_.get()) + 1) + ": " +
+                    XML_ErrorString(XML_GetErrorCode(parser_.get())));
+  }
+
+  std::string context_;
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+  ParseState state_;
+};
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -116,34 +152,19 @@ const char* xml_attribute(const char** attributes, std::string_view name) {
 }
 
 void parse_xml_part(ZipPartReader& reader, XmlHandler& handler) {
-  const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
-  if (!parser) throw ReadError(reader.context() + ": out of memory for the XML parser");
-  ParseState state;
-  state.parser = parser.get();
-  state.handler = &handler;
-  XML_SetUserData(parser.get(), &state);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_text);
-  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
-  XML_SetEntityDeclHandler(parser.get(), on_entity);
-  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+  XmlPartParser parser(reader.context(), handler);
+  stream_part(reader, [&](std::string_view chunk) {
+    parser.parse(chunk.data(), chunk.size(), chunk.empty());
+  });
+}
 
-  for (;;) {
-    void* buffer = XML_GetBuffer(parser.get(), kChunkBytes);
-    if (!buffer) throw ReadError(reader.context() + ": out of memory for the XML parser");
-    const size_t n = reader.read(static_cast<char*>(buffer), kChunkBytes);
-    const bool last = n == 0;
-    if (XML_ParseBuffer(parser.get(), static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
-        XML_STATUS_OK) {
-      if (state.failure) std::rethrow_exception(state.failure);
-      if (state.refusal) throw ReadError(reader.context() + ": " + state.refusal);
-      throw ReadError(reader.context() + ": malformed XML at line " +
-                      std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
-                      std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1) + ": " +
-                      XML_ErrorString(XML_GetErrorCode(parser.get())));
-    }
-    if (last) break;
-  }
+void parse_xml_text(std::string_view document, const std::string& context,
+                    XmlHandler& handler) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  XmlPartParser parser(context, handler);
+  for (size_t at = 0; at < document.size(); at += kPiece)
+    parser.parse(document.data() + at, std::min(kPiece, document.size() - at), false);
+  parser.parse(nullptr, 0, true);
 }
 
 std::string quote_excerpt(std::string_view text) {

@@ -26,11 +26,12 @@ std::string damaged_archive_message(const std::string& source_name, const std::s
 void ZipPartReader::FileCloser::operator()(zip_file* f) const { zip_fclose(f); }
 void ZipArchive::ArchiveCloser::operator()(zip* z) const { zip_discard(z); }
 
-ZipArchive::ZipArchive(zip* archive, std::string source_name, const XlsxLimits& limits)
-    : zip_(archive), source_name_(std::move(source_name)), limits_(limits) {}
+ZipArchive::ZipArchive(zip* archive, std::string source_name, const XlsxLimits& limits,
+                       const XlsxPipeline& pipeline)
+    : zip_(archive), source_name_(std::move(source_name)), limits_(limits), pipeline_(pipeline) {}
 
 ZipArchive ZipArchive::open_bytes(std::string_view bytes, std::string source_name,
-                                  const XlsxLimits& limits) {
+                                  const XlsxLimits& limits, const XlsxPipeline& pipeline) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -41,11 +42,11 @@ ZipArchive ZipArchive::open_bytes(std::string_view bytes, std::string source_nam
     throw ReadError(damaged_archive_message(source_name, zip_error_text(&error)));
   }
   zip_error_fini(&error);
-  return ZipArchive(archive, std::move(source_name), limits);
+  return ZipArchive(archive, std::move(source_name), limits, pipeline);
 }
 
 ZipArchive ZipArchive::open_file(const std::filesystem::path& path, std::string source_name,
-                                 const XlsxLimits& limits) {
+                                 const XlsxLimits& limits, const XlsxPipeline& pipeline) {
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive) {
@@ -56,7 +57,7 @@ ZipArchive ZipArchive::open_file(const std::filesystem::path& path, std::string 
       throw ReadError(source_name + ": cannot open the file (" + reason + ")");
     throw ReadError(damaged_archive_message(source_name, reason));
   }
-  return ZipArchive(archive, std::move(source_name), limits);
+  return ZipArchive(archive, std::move(source_name), limits, pipeline);
 }
 
 std::optional<uint64_t> ZipArchive::locate(const std::string& part) const {
@@ -94,6 +95,13 @@ ZipPartReader ZipArchive::open(const std::string& part) {
 ZipPartReader::ZipPartReader(ZipArchive& archive, std::string part, zip_file* file,
                              uint64_t compressed_size)
     : archive_(&archive), part_(std::move(part)), file_(file), compressed_size_(compressed_size) {}
+
+const XlsxPipeline& ZipPartReader::pipeline() const { return archive_->pipeline(); }
+
+void ZipPartReader::discount_inflated() {
+  archive_->total_inflated_ -= inflated_;
+  inflated_ = 0;
+}
 
 std::string ZipPartReader::context() const { return archive_->source_name() + ": part " + part_; }
 

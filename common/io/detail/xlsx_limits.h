@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/parallel/worker_pool.h"
 #include "common/table/table.h"
 
 namespace trelmor {
@@ -23,8 +24,20 @@ struct XlsxLimits {
   uint64_t max_cells = uint64_t{1} << 27;
 };
 
-// read_xlsx_bytes with explicit bounds.
+// How the reader spreads its work. Threaded, the worksheet is inflated, parsed as XML and
+// built into the table on three threads at once, and other large parts are inflated beside
+// their parsing; the table and every error are those of reading in turn. Tests shrink the
+// pieces handed between the stages to cross every boundary.
+struct XlsxPipeline {
+  bool threaded = machine_thread_count() > 1;
+  // Worksheets go through a quick scanner for plain XML first, expat when it declines.
+  bool quick_scan = true;
+  size_t chunk_bytes = 256 * 1024;  // inflated bytes handed to the XML parser at a time
+  size_t batch_bytes = 256 * 1024;  // about this much of cell records handed to the builder
+};
+
+// read_xlsx_bytes with explicit bounds (and pipeline).
 Table read_xlsx_bytes(std::string_view bytes, const std::string& source_name,
-                      const XlsxLimits& limits);
+                      const XlsxLimits& limits, const XlsxPipeline& pipeline = XlsxPipeline{});
 
 }  // namespace trelmor

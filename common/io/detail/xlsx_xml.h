@@ -28,6 +28,8 @@ const char* xml_attribute(const char** attributes, std::string_view name);
 // entity declarations are refused; malformed XML is a ReadError naming the part, line and
 // column.
 void parse_xml_part(ZipPartReader& reader, XmlHandler& handler);
+// The same for a whole document in memory; `context` starts the messages.
+void parse_xml_text(std::string_view document, const std::string& context, XmlHandler& handler);
 
 // Decodes the "_xHHHH_" escapes that spreadsheet XML uses for characters XML cannot hold
 // (a literal "_x" is written "_x005F_x"), in place.

@@ -24,6 +24,11 @@ class ZipPartReader {
   size_t read(char* buffer, size_t capacity);
   // "<file>: part <name>", the start of messages about this part.
   std::string context() const;
+  uint64_t compressed_size() const { return compressed_size_; }
+  // Takes what this reader inflated off the workbook's total, for a part that is then read
+  // again from the start.
+  void discount_inflated();
+  const XlsxPipeline& pipeline() const;
 
  private:
   friend class ZipArchive;
@@ -45,9 +50,11 @@ class ZipArchive {
  public:
   // The bytes must outlive the archive. Throws ReadError when they are not a readable zip.
   static ZipArchive open_bytes(std::string_view bytes, std::string source_name,
-                               const XlsxLimits& limits);
+                               const XlsxLimits& limits,
+                               const XlsxPipeline& pipeline = XlsxPipeline{});
   static ZipArchive open_file(const std::filesystem::path& path, std::string source_name,
-                              const XlsxLimits& limits);
+                              const XlsxLimits& limits,
+                              const XlsxPipeline& pipeline = XlsxPipeline{});
 
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
@@ -58,18 +65,21 @@ class ZipArchive {
 
   const std::string& source_name() const { return source_name_; }
   const XlsxLimits& limits() const { return limits_; }
+  const XlsxPipeline& pipeline() const { return pipeline_; }
 
  private:
   friend class ZipPartReader;
   struct ArchiveCloser {
     void operator()(zip* z) const;
   };
-  ZipArchive(zip* archive, std::string source_name, const XlsxLimits& limits);
+  ZipArchive(zip* archive, std::string source_name, const XlsxLimits& limits,
+             const XlsxPipeline& pipeline);
   std::optional<uint64_t> locate(const std::string& part) const;
 
   std::unique_ptr<zip, ArchiveCloser> zip_;
   std::string source_name_;
   XlsxLimits limits_;
+  XlsxPipeline pipeline_;
   uint64_t total_inflated_ = 0;
 };
 
