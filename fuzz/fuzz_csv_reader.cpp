@@ -19,8 +19,13 @@
 #include "common/io/read_error.h"
 #include "common/text/number_scan.h"
 #include "common/text/utf8.h"
+#include "fuzz/table_outcome.h"
 
 namespace {
+
+using trelmor::fuzz_support::Outcome;
+using trelmor::fuzz_support::outcome_of;
+using trelmor::fuzz_support::same_tables;
 
 void require(bool ok) {
   if (!ok) __builtin_trap();
@@ -60,34 +65,6 @@ void check_table(const trelmor::Table& table, std::string_view text) {
     for (const auto& value : dictionary.values())
       require(trelmor::find_invalid_utf8(value) == std::string_view::npos);
   }
-}
-
-// The table, or the error message.
-struct Outcome {
-  std::optional<trelmor::Table> table;
-  std::string error;
-};
-
-template <typename Read>
-Outcome outcome_of(Read read) {
-  try {
-    return {read(), ""};
-  } catch (const trelmor::ReadError& e) {
-    return {std::nullopt, e.what()};
-  }
-}
-
-bool same_tables(const trelmor::Table& a, const trelmor::Table& b) {
-  if (a.column_count() != b.column_count() || a.row_count() != b.row_count()) return false;
-  for (size_t c = 0; c < a.column_count(); ++c) {
-    if (!(a.name(c) == b.name(c)) || a.column(c).type() != b.column(c).type()) return false;
-    if (a.column(c).type() == trelmor::ColumnType::Text &&
-        a.column(c).dictionary().values() != b.column(c).dictionary().values())
-      return false;
-    for (size_t r = 0; r < a.row_count(); ++r)
-      if (a.column(c).cell(r) != b.column(c).cell(r)) return false;
-  }
-  return true;
 }
 
 // A file named fuzz.csv in a folder of this process's own, removed at exit.

@@ -21,7 +21,8 @@ generator="$build/bench/make-sales-data"
 reader="$build/bench/bench_csv_read"
 gui="$build/bench/bench_gui_flow"
 cli="$build/desktop/cli/brevandt-cli"
-for exe in "$generator" "$reader" "$gui" "$cli"; do
+table_info="$build/tools/table-info"
+for exe in "$generator" "$reader" "$gui" "$cli" "$table_info"; do
   if [ ! -x "$exe" ]; then
     echo "$exe not found: build first (make build)" >&2
     exit 1
@@ -50,6 +51,13 @@ for size in $sizes; do
     mv "$csv.part" "$csv"
   fi
 done
+# A worksheet holds at most 1,048,576 rows: the workbook is timed at one million only.
+xlsx="$data/sales_1m.xlsx"
+if [[ " $sizes " == *" 1m "* && ! -f "$xlsx" ]]; then
+  echo "generating $xlsx" >&2
+  "$generator" --rows 1000000 --seed 1 --xlsx "$xlsx.part.xlsx"
+  mv "$xlsx.part.xlsx" "$xlsx"
+fi
 
 run_args=(--category Категория --category2 Регион --product Товар --date Дата
           --cost Себестоимость --mode calc --price Цена --qty Количество)
@@ -106,16 +114,42 @@ for size in $sizes; do
     "$(gui_ms "$g" 'filter action (1 product')" "$(gui_ms "$g" 'filter action (all')")")
 done
 
+# The median wall time of $reads loads of the workbook by table-info, and the peak RSS;
+# prints "seconds peak_MiB".
+time_workbook() {
+  local runs=()
+  local kb=0
+  for _ in $(seq "$reads"); do
+    /usr/bin/time -o "$out/logs/xlsx.time" -f "%e %M" "$@" "$xlsx" >"$out/logs/xlsx.txt" 2>&1
+    read -r wall peak < "$out/logs/xlsx.time"
+    runs+=("$wall")
+    kb=$((peak > kb ? peak : kb))
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(((reads + 1) / 2))p")" \
+    "$((kb / 1024))"
+}
+
+xlsx_line=""
+if [ -f "$xlsx" ] && [[ " $sizes " == *" 1m "* ]]; then
+  echo "== 1m: reading the workbook" >&2
+  read -r xlsx_s xlsx_mib < <(time_workbook "$table_info")
+  read -r xlsx1_s xlsx1_mib < <(time_workbook env TRELMOR_THREADS=1 "$table_info")
+  xlsx_mb=$(awk -v b="$(stat -L -c %s "$xlsx")" 'BEGIN { printf "%.0f", b / 1e6 }')
+  xlsx_line="xlsx 1m ($xlsx_mb MB, 1,000,000 rows): ${xlsx_s} s, peak ${xlsx_mib} MiB; one thread: ${xlsx1_s} s, peak ${xlsx1_mib} MiB"
+fi
+
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   logs: $out/logs"
 printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n' \
   rows MB read_s MB/s run_s user_s sys_s RSS_MiB RSS/f rep_s rep_cpu rep_RSS dash_ms cat_ms \
   prod_ms all_ms
 for line in "${table[@]}"; do echo "$line"; done
+[ -n "$xlsx_line" ] && echo "$xlsx_line"
 cat <<'EOF'
 read: bench_csv_read median; run: brevandt-cli --json, every role and option (wall, user and
 sys CPU, peak RSS and its ratio to the file size); rep: the same run with --report (wall, the
 report's own CPU seconds less a run without output, peak RSS); dash: build_dashboard through
 the window; cat, prod, all: filter actions (a period and one category, one product, every
-product again). bench_gui_flow's log also has each step's CPU time.
+product again). bench_gui_flow's log also has each step's CPU time. xlsx: table-info loading
+the generated workbook, median wall time and peak RSS, also with TRELMOR_THREADS=1.
 EOF

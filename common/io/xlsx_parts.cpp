@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "common/io/detail/xlsx_quick_parse.h"
 #include "common/io/detail/xlsx_xml.h"
 #include "common/io/read_error.h"
 
@@ -252,10 +253,14 @@ WorkbookLayout read_workbook_layout(ZipArchive& archive) {
 }
 
 SharedStrings read_shared_strings(ZipArchive& archive, const std::string& part) {
-  ZipPartReader reader = archive.open(part);
-  SharedStringsHandler handler;
-  parse_xml_part(reader, handler);
-  return std::move(handler.strings);
+  // A workbook of many distinct texts has a shared strings part as large as its sheet.
+  SharedStrings strings;
+  read_part(archive, part, [&](const PartParse& parse, const ZipPartReader&) {
+    SharedStringsHandler handler;
+    parse(handler);
+    strings = std::move(handler.strings);
+  });
+  return strings;
 }
 
 std::vector<uint8_t> read_date_styles(ZipArchive& archive, const std::string& part) {

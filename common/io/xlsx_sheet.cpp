@@ -1,9 +1,8 @@
 #include "common/io/detail/xlsx_sheet.h"
 
 #include <functional>
-#include "common/io/detail/xlsx_part_stream.h"
+#include "common/io/detail/xlsx_quick_parse.h"
 #include "common/io/detail/xlsx_xml.h"
-#include "common/io/detail/xml_fast_scan.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {
@@ -198,38 +197,10 @@ class SheetHandler : public XmlHandler {
   std::string* target_ = nullptr;  // where character data goes, if anywhere
 };
 
-// The quick scanner gave the sheet up part-way; expat reads it again from the start.
-struct QuickScanDeclined {};
-
-// Streams the part through the quick scanner. A fault of reading is left to expat as well:
-// it may meet malformed XML before the point where the fault shows.
-void scan_quickly(ZipPartReader& reader, XmlHandler& handler) {
-  XmlFastScanner scanner(handler);
-  bool handler_failed = false;
-  try {
-    stream_part(reader, [&](std::string_view piece) {
-      bool going = false;
-      try {
-        going = piece.empty() ? scanner.finish() : scanner.feed(piece);
-      } catch (...) {
-        handler_failed = true;
-        throw;
-      }
-      if (!going) throw QuickScanDeclined{};
-    });
-  } catch (const QuickScanDeclined&) {
-    throw;
-  } catch (...) {
-    if (handler_failed) throw;
-    throw QuickScanDeclined{};
-  }
-}
-
 // The table of the sheet that `parse` streams into the handler it is given. Threaded, the
 // parsing runs on a thread of its own and the cells are interpreted and built on this one.
 Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
-                        const SheetLookups& lookups,
-                        const std::function<void(XmlHandler&)>& parse) {
+                        const SheetLookups& lookups, const PartParse& parse) {
   SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
   SheetCellWriter writer(archive.source_name(), lookups, builder);
   const XlsxPipeline& pipeline = archive.pipeline();
@@ -269,18 +240,11 @@ bool parse_cell_reference(std::string_view text, uint32_t& column, uint32_t& row
 }
 
 Table read_sheet_table(ZipArchive& archive, const std::string& part, const SheetLookups& lookups) {
-  if (archive.pipeline().quick_scan) {
-    ZipPartReader reader = archive.open(part);
-    try {
-      return build_sheet_table(archive, reader, lookups,
-                               [&](XmlHandler& handler) { scan_quickly(reader, handler); });
-    } catch (const QuickScanDeclined&) {
-      reader.discount_inflated();  // the part is read again from the start
-    }
-  }
-  ZipPartReader reader = archive.open(part);
-  return build_sheet_table(archive, reader, lookups,
-                           [&](XmlHandler& handler) { parse_xml_part(reader, handler); });
+  Table table;
+  read_part(archive, part, [&](const PartParse& parse, const ZipPartReader& reader) {
+    table = build_sheet_table(archive, reader, lookups, parse);
+  });
+  return table;
 }
 
 }  // namespace trelmor

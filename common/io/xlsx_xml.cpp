@@ -158,8 +158,7 @@ void parse_xml_part(ZipPartReader& reader, XmlHandler& handler) {
   });
 }
 
-void parse_xml_text(std::string_view document, const std::string& context,
-                    XmlHandler& handler) {
+void parse_xml_text(std::string_view document, const std::string& context, XmlHandler& handler) {
   constexpr size_t kPiece = size_t{1} << 20;
   XmlPartParser parser(context, handler);
   for (size_t at = 0; at < document.size(); at += kPiece)

@@ -129,6 +129,29 @@ TEST(XlsxPipeline, ValuesAndFaultsAnywhereInALongSheet) {
   }
 }
 
+TEST(XlsxPipeline, SharedStringsReadAlikeEveryWay) {
+  std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Текст</t></is></c></row>";
+  for (int r = 2; r <= 201; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"s\"><v>" + std::to_string(r % 150) +
+            "</v></c></row>";
+  const auto items = [](const std::string& late) {
+    std::string text;
+    for (int i = 0; i < 150; ++i) {
+      text += i % 3 == 0 ? "<si><r><t>Р" + std::to_string(i) +
+                               "</t></r><r><t xml:space=\"preserve\"> &amp; "
+                               "б</t></r><rPh><t>ф</t></rPh></si>"
+                         : "<si><t>item " + std::to_string(i) + " _x0041_</t></si>";
+      if (i == 140) text += late;
+    }
+    return text;
+  };
+  for (const std::string& late :
+       {std::string(), std::string("<!-- late -->"), std::string("<si><t>a</t></si></sst>")}) {
+    SCOPED_TRACE(late);
+    expect_same_everywhere(HandMadeWorkbook(rows, items(late)).bytes());
+  }
+}
+
 TEST(XlsxPipeline, LimitsHoldTheSameWhenExpatReadsTheSheetAgain) {
   const HandMadeWorkbook workbook(many_rows([](int r) { return r == 295 ? "<!-- late -->" : ""; }),
                                   "<si><t>Сумма</t></si>", date_styles());
