@@ -30,9 +30,9 @@
 #include <variant>
 
 #include "common/io/table_loader.h"
+#include "common/memory/large_buffers.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/app/analysis_request_from_settings.h"
-#include "desktop/app/large_buffers.h"
 #include "desktop/app/trelmor_app.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // As the program does at its start.
-  keep_large_buffers_for_reuse();
+  trelmor::keep_large_buffers_for_reuse();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication application(qt_argc, argv);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/memory/large_buffers.h"
 #include "desktop/app/app_icon.h"
 #include "desktop/app/chart_style.h"
 #include "desktop/app/facilities.h"
-#include "desktop/app/large_buffers.h"
 #include "desktop/app/trelmor_app.h"
 #include "desktop/intake/user_dialogs.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                  "WAYLAND_DISPLAY are not set).\n");
     return 1;
   }
-  trelmor::desktop::keep_large_buffers_for_reuse();
+  trelmor::keep_large_buffers_for_reuse();
   qInstallMessageHandler(drop_warnings);
   const trelmor::desktop::Facilities facilities = trelmor::desktop::detect_facilities();
   trelmor::desktop::apply_start_chart_style();

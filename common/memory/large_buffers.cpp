@@ -1,8 +1,8 @@
-#include "desktop/app/large_buffers.h"
+#include "common/memory/large_buffers.h"
 
 #include <malloc.h>
 
-namespace trelmor::desktop {
+namespace trelmor {
 
 void keep_large_buffers_for_reuse() {
   // Buffers up to 512 MiB come from the heap and go back to it; the heap returns its top to
@@ -12,4 +12,4 @@ void keep_large_buffers_for_reuse() {
   mallopt(M_TRIM_THRESHOLD, kLargeBuffer);
 }
 
-}  // namespace trelmor::desktop
+}  // namespace trelmor
