@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,20 +38,26 @@ void stream_beside_inflating(ZipPartReader& reader, size_t piece_bytes,
   BoundedQueue<std::vector<char>> spare(kPiecesInFlight + 2);
   for (size_t i = 0; i < kPiecesInFlight + 2; ++i) spare.push(std::vector<char>(piece_bytes));
 
-  std::thread inflater([&] {
-    for (;;) {
-      std::optional<std::vector<char>> buffer = spare.pop();
-      if (!buffer) return;
-      InflatedPiece piece{std::move(*buffer), 0, nullptr};
-      try {
-        piece.size = reader.read(piece.bytes.data(), piece_bytes);
-      } catch (...) {
-        piece.failure = std::current_exception();
+  std::thread inflater;
+  try {
+    inflater = std::thread([&] {
+      for (;;) {
+        std::optional<std::vector<char>> buffer = spare.pop();
+        if (!buffer) return;
+        InflatedPiece piece{std::move(*buffer), 0, nullptr};
+        try {
+          piece.size = reader.read(piece.bytes.data(), piece_bytes);
+        } catch (...) {
+          piece.failure = std::current_exception();
+        }
+        const bool end = piece.size == 0;
+        if (!inflated.push(std::move(piece)) || end) return;
       }
-      const bool end = piece.size == 0;
-      if (!inflated.push(std::move(piece)) || end) return;
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the same bytes, read in turn.
+    return stream_in_turn(reader, piece_bytes, consume);
+  }
   struct Join {
     BoundedQueue<InflatedPiece>& inflated;
     BoundedQueue<std::vector<char>>& spare;

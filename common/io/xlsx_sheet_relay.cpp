@@ -1,5 +1,6 @@
 #include <exception>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "common/io/detail/xlsx_sheet_cells.h"
@@ -59,19 +60,25 @@ void relay_sheet_cells(size_t batch_bytes, const std::function<void(SheetCellSin
   // Replayed batches go back to the producer: their buffers are warm, fresh ones fault in.
   BoundedQueue<SheetCellBatch> spare(kBatchesInFlight + 2);
 
-  std::thread producer([&] {
-    BatchingSink sink(batch_bytes, full, spare);
-    try {
-      produce(sink);
-      sink.finish(nullptr);
-    } catch (const RelayClosed&) {
-    } catch (...) {
+  std::thread producer;
+  try {
+    producer = std::thread([&] {
+      BatchingSink sink(batch_bytes, full, spare);
       try {
-        sink.finish(std::current_exception());
+        produce(sink);
+        sink.finish(nullptr);
       } catch (const RelayClosed&) {
+      } catch (...) {
+        try {
+          sink.finish(std::current_exception());
+        } catch (const RelayClosed&) {
+        }
       }
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the cells go straight to the consumer.
+    return produce(consumer);
+  }
   struct Join {
     BoundedQueue<RelayedBatch>& full;
     BoundedQueue<SheetCellBatch>& spare;
