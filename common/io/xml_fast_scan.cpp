@@ -1,6 +1,7 @@
 #include "common/io/detail/xml_fast_scan.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace trelmor {
