@@ -1,5 +1,6 @@
 #include "common/table/table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -132,7 +133,9 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
       c = std::move(again);  // the same column under another name: reordered once
       continue;
     }
-    if (c.use_count() > 1)  // shared with another table or name: that one keeps its rows
+    // Held elsewhere than under this table's names: that holder keeps its rows.
+    const auto names_here = std::count(columns_.begin(), columns_.end(), c);
+    if (c.use_count() > names_here)
       c = std::make_shared<Column>(c->take(kept));
     else
       c->take_in_place(kept, scratch);
