@@ -8,7 +8,8 @@
 //   bench_gui_flow [--window-only] [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
 // --window-only leaves out the headless comparison (which loads and runs the file again).
 // With TRELMOR_BENCH_MEMORY=1 each window step is followed by its memory line: resident now,
-// the peak so far (the step that raises it is the one to look at) and the heap in use.
+// the peak so far (the step that raises it is the one to look at) and the heap in use, its
+// mapped blocks included.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -147,7 +148,7 @@ void print_memory(const char* step) {
   const struct mallinfo2 heap = mallinfo2();
   std::printf("  memory after %-15s %7.1f MiB, peak so far %7.1f MiB, heap in use %7.1f MiB\n",
               step, rss_kib / 1024, peak_kib / 1024,
-              static_cast<double>(heap.uordblks) / (1 << 20));
+              static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20));
 }
 
 }  // namespace
