@@ -147,7 +147,9 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
 Table Table::filter_rows(const std::vector<uint8_t>& keep) const {
   if (keep.size() != rows_) throw TableError("row mask length differs from the table's row count");
   std::vector<uint32_t> rows;
-  rows.reserve(rows_);
+  // Sized for the kept rows, not for the whole table: a narrow filter of millions of rows
+  // would otherwise hold four bytes for each row it drops.
+  rows.reserve(rows_ - static_cast<size_t>(std::count(keep.begin(), keep.end(), uint8_t{0})));
   for (size_t i = 0; i < keep.size(); ++i)
     if (keep[i]) rows.push_back(static_cast<uint32_t>(i));
   return take_rows(rows);
