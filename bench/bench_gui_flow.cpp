@@ -7,6 +7,10 @@
 // box: its build, the product box's drop-down opening, and a choice far down the list.
 //   bench_gui_flow [--window-only] [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
 // --window-only leaves out the headless comparison (which loads and runs the file again).
+// With TRELMOR_BENCH_MEMORY=1 each window step is followed by its memory line: resident now,
+// the peak so far (the step that raises it is the one to look at) and the heap in use, its
+// mapped blocks included.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -130,6 +134,23 @@ void time_large_filter_panel(size_t count) {
               panel->selection().categories.size());
 }
 
+void print_memory(const char* step) {
+  if (qEnvironmentVariableIntValue("TRELMOR_BENCH_MEMORY") != 1) return;
+  double rss_kib = 0, peak_kib = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      std::sscanf(line, "VmRSS: %lf", &rss_kib);
+      std::sscanf(line, "VmHWM: %lf", &peak_kib);
+    }
+    std::fclose(status);
+  }
+  const struct mallinfo2 heap = mallinfo2();
+  std::printf("  memory after %-15s %7.1f MiB, peak so far %7.1f MiB, heap in use %7.1f MiB\n",
+              step, rss_kib / 1024, peak_kib / 1024,
+              static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +186,7 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   QTest::mouseClick(app.btn_load, Qt::LeftButton);
   const double load_ms = ms_since(start);
+  print_memory("load");
   if (!app.df) {
     std::fprintf(stderr, "load failed: %s\n",
                  dialogs.boxes.empty() ? "?" : qPrintable(dialogs.boxes.back().text));
@@ -182,6 +204,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   QTest::mouseClick(dialog->btn_apply, Qt::LeftButton);
   const double repair_ms = ms_since(start);
+  print_memory("check, repair");
   std::printf("check press -> report shown:  %8.1f ms\n", check_ms);
   std::printf("repair (mean, abs):           %8.1f ms  (%s)\n", repair_ms,
               qPrintable(dialogs.boxes.back().text.section('\n', 1)));
@@ -199,6 +222,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   QTest::mouseClick(app.btn_analyze, Qt::LeftButton);
   const double run_ms = ms_since(start);
+  print_memory("run");
   std::printf("analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints)\n", run_ms,
               app.txt_log->blockCount() - 1, counter.paints);
 
@@ -212,9 +236,11 @@ int main(int argc, char** argv) {
                       stats.total_sales, *app.date_col, *app.cat_col, *app.cat2_col, *app.lbl_col);
   const double build_ms = ms_since(start);
   const double build_cpu = process_cpu_ms() - cpu;
+  print_memory("dashboard build");
   start = Clock::now();
   app.refresh_side_dashboard();
   const double side_ms = ms_since(start);
+  print_memory("side panel");
   std::printf("build_dashboard:              %8.1f ms  (%d pages, cpu %.1f ms)\n", build_ms,
               app.dashboard_nb->count(), build_cpu);
   std::printf("side panel refresh:           %8.1f ms\n", side_ms);
@@ -226,6 +252,7 @@ int main(int argc, char** argv) {
   app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
                                                  QItemSelectionModel::ClearAndSelect);
   const double filter_ms = ms_since(start);
+  print_memory("filter action");
   std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages, cpu %.1f ms)\n",
               filter_ms, app.df->row_count(), app.df_filtered->row_count(),
               app.dashboard_nb->count(), process_cpu_ms() - cpu);
@@ -234,6 +261,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   cpu = process_cpu_ms();
   QTest::mouseClick(reset, Qt::LeftButton);
+  print_memory("reset");
   std::printf("reset:                        %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
               app.df->row_count(), process_cpu_ms() - cpu);
 
@@ -243,6 +271,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   cpu = process_cpu_ms();
   emit products->activated(1);
+  print_memory("product filter");
   std::printf(
       "filter action (1 product):    %8.1f ms  (%zu rows, %d products offered, cpu %.1f ms)\n",
       ms_since(start), app.df->row_count(), products->count() - 1, process_cpu_ms() - cpu);
@@ -250,6 +279,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   cpu = process_cpu_ms();
   emit products->activated(0);
+  print_memory("all products");
   std::printf("filter action (all products): %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
               app.df->row_count(), process_cpu_ms() - cpu);
 

@@ -1,7 +1,9 @@
 #include "common/table/table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace trelmor {
 
@@ -68,12 +70,46 @@ void Table::set_column(const ColumnName& name, Column column) {
 
 void Table::rename_column(size_t index, ColumnName name) { names_.at(index) = std::move(name); }
 
+namespace {
+
+// The column already made for `source` when it was met earlier under another name.
+std::shared_ptr<Column> made_before(
+    const std::vector<std::pair<const Column*, std::shared_ptr<Column>>>& made,
+    const Column* source) {
+  for (const auto& [before, after] : made)
+    if (before == source) return after;
+  return nullptr;
+}
+
+}  // namespace
+
+void Table::share_column(const ColumnName& name, std::string_view source) {
+  const auto from = index_of(source);
+  if (!from) throw TableError("no column named \"" + std::string(source) + "\"");
+  std::shared_ptr<Column> shared = columns_[*from];
+  if (const auto idx = index_of(name.text)) {
+    columns_[*idx] = std::move(shared);
+    names_[*idx] = name;
+  } else {
+    columns_.push_back(std::move(shared));
+    names_.push_back(name);
+  }
+}
+
 Table Table::take_rows(std::span<const uint32_t> rows) const {
   Table out;
   out.rows_ = rows.size();
   out.names_ = names_;
   out.columns_.reserve(columns_.size());
-  for (const auto& c : columns_) out.columns_.push_back(std::make_shared<Column>(c->take(rows)));
+  std::vector<std::pair<const Column*, std::shared_ptr<Column>>> made;
+  for (const auto& c : columns_) {
+    std::shared_ptr<Column> taken = made_before(made, c.get());
+    if (!taken) {
+      taken = std::make_shared<Column>(c->take(rows));
+      made.emplace_back(c.get(), taken);
+    }
+    out.columns_.push_back(std::move(taken));
+  }
   return out;
 }
 
@@ -90,11 +126,20 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
   }
   const std::span<const uint32_t> kept = order.first(keep);
   Column::RowScratch scratch;
+  std::vector<std::pair<const Column*, std::shared_ptr<Column>>> made;
   for (auto& c : columns_) {
-    if (c.use_count() > 1)  // shared with another table: that one keeps its rows
+    const Column* before = c.get();
+    if (std::shared_ptr<Column> again = made_before(made, before)) {
+      c = std::move(again);  // the same column under another name: reordered once
+      continue;
+    }
+    // Held elsewhere than under this table's names: that holder keeps its rows.
+    const auto names_here = std::count(columns_.begin(), columns_.end(), c);
+    if (c.use_count() > names_here)
       c = std::make_shared<Column>(c->take(kept));
     else
       c->take_in_place(kept, scratch);
+    made.emplace_back(before, c);
   }
   rows_ = keep;
 }
@@ -102,7 +147,9 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
 Table Table::filter_rows(const std::vector<uint8_t>& keep) const {
   if (keep.size() != rows_) throw TableError("row mask length differs from the table's row count");
   std::vector<uint32_t> rows;
-  rows.reserve(rows_);
+  // Sized for the kept rows, not for the whole table: a narrow filter of millions of rows
+  // would otherwise hold four bytes for each row it drops.
+  rows.reserve(rows_ - static_cast<size_t>(std::count(keep.begin(), keep.end(), uint8_t{0})));
   for (size_t i = 0; i < keep.size(); ++i)
     if (keep[i]) rows.push_back(static_cast<uint32_t>(i));
   return take_rows(rows);

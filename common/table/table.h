@@ -60,9 +60,14 @@ class Table {
   // Replaces a column of the same name in its place, or appends a new one. The first
   // column fixes the row count; later ones must match it.
   void set_column(const ColumnName& name, Column column);
+  // As set_column with a copy of the column named `source`, but the column is shared, not
+  // copied: a later change through either name copies it first, as between table copies.
+  // Throws TableError when `source` is absent.
+  void share_column(const ColumnName& name, std::string_view source);
   void rename_column(size_t index, ColumnName name);
 
-  // The rows at the given positions, in that order.
+  // The rows at the given positions, in that order. Columns shared under two names stay
+  // shared, gathered once.
   Table take_rows(std::span<const uint32_t> rows) const;
   // Puts the rows in the order `order` (a permutation of every row position), then keeps
   // the first `keep` of them: as take_rows(order.first(keep)), but a column that only this

@@ -13,20 +13,34 @@
 
 namespace trelmor::analysis {
 
+namespace {
+
+// Sets `name` to the numbers of `source`, missing cells as 0. A fractional column without
+// missing cells already holds exactly that: it is shared rather than copied, which at
+// millions of rows spares a column's worth of memory.
+void set_numbers_or_zero(Table& df, const std::string& name, const std::string& source) {
+  const Column& column = df.column(source);
+  if (column.type() == ColumnType::Float64 && column.missing_count() == 0)
+    df.share_column(name, source);
+  else
+    df.set_column(name, Column::float64s(numbers_or_zero(column)));
+}
+
+}  // namespace
+
 void derive_sales_measures(RunContext& ctx) {
   Table& df = ctx.df;
   const ColumnRoles& roles = ctx.roles();
   if (!ctx.calc_mode()) {
-    df.set_column(column_name::kSales,
-                  Column::float64s(numbers_or_zero(df.column(roles.sales_or_price))));
+    set_numbers_or_zero(df, column_name::kSales, roles.sales_or_price);
     ctx.log("📊 Использована колонка суммы: " + roles.sales_or_price);
   } else {
-    std::vector<double> price = numbers_or_zero(df.column(roles.sales_or_price));
-    std::vector<double> qty = numbers_or_zero(df.column(roles.quantity));
+    set_numbers_or_zero(df, "_Price", roles.sales_or_price);
+    set_numbers_or_zero(df, "_Qty", roles.quantity);
+    const std::vector<double>& price = df.column("_Price").float64_values();
+    const std::vector<double>& qty = df.column("_Qty").float64_values();
     std::vector<double> sales(price.size());
     for (size_t i = 0; i < sales.size(); ++i) sales[i] = price[i] * qty[i];
-    df.set_column("_Price", Column::float64s(std::move(price)));
-    df.set_column("_Qty", Column::float64s(std::move(qty)));
     df.set_column(column_name::kSales, Column::float64s(std::move(sales)));
     ctx.log("📊 Продажи рассчитаны: " + roles.sales_or_price + " × " + roles.quantity);
   }

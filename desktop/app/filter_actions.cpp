@@ -22,8 +22,13 @@ constexpr const char* kFiltersOffHint =
 void TrelmorApp::apply_filters_and_update() {
   if (!filter_panel || !df_filtered || dashboard_filters_disabled) return;
   try {
+    const dashboard::FilterSelection selection = filter_panel->selection();
+    // The action reads the snapshot only, and its result replaces the working table on every
+    // path: the last action's rows go first, so two narrowed copies never live at once.
+    df = *df_filtered;
+    dashboard_cache.forget_narrowed();
     dashboard::FilteredWorkingTable filtered = dashboard::filter_working_table(
-        *df_filtered, dashboard_roles(), filter_panel->selection(), &dashboard_cache);
+        *df_filtered, dashboard_roles(), selection, &dashboard_cache);
     df = std::move(filtered.working);
     if (filtered.failure_line) {
       std::cout << *filtered.failure_line << std::endl;
@@ -56,7 +61,11 @@ void TrelmorApp::reset_filters() {
       case dashboard::ResetEffect::ClearCategory2Selection:
         filter_panel->clear_category2_selection();
         break;
-      case dashboard::ResetEffect::RestoreSnapshot: df = *df_filtered; break;
+      case dashboard::ResetEffect::RestoreSnapshot:
+        df = *df_filtered;
+        // The narrowed table is gone; its results would only hold its columns.
+        dashboard_cache.forget_narrowed();
+        break;
       case dashboard::ResetEffect::RegroupStatistics:
         stats = dashboard::regroup_statistics(*df, roles, &dashboard_cache);
         break;

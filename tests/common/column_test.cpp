@@ -131,6 +131,41 @@ TEST(Table, PermuteRowsMatchesTakeRowsAndLeavesCopiesAlone) {
   }
 }
 
+// A column shared under a second name is one column until a change through either name,
+// which copies it first; reordering and taking rows keep the two names on one column.
+TEST(Table, SharedColumnIsCopiedBeforeAChangeAndStaysSharedWhenReordered) {
+  Table t;
+  t.set_column("price", Column::float64s({1.5, NAN, 3.5, 4.5}));
+  t.set_column("qty", Column::int64s({1, 2, 3, 4}));
+  t.share_column("_Price", "price");
+  t.share_column("qty", "price");  // an existing name keeps its place
+  EXPECT_EQ(t.name_texts(), (std::vector<std::string>{"price", "qty", "_Price"}));
+  EXPECT_EQ(&t.column("_Price"), &t.column("price"));
+  EXPECT_THROW(t.share_column("x", "absent"), TableError);
+
+  Table changed = t;
+  changed.mutable_column("_Price").set_cell(0, 100.0);
+  EXPECT_EQ(changed.column("price").float64_values()[0], 1.5) << "the other name keeps its value";
+  EXPECT_EQ(changed.column("_Price").float64_values()[0], 100.0);
+  EXPECT_EQ(t.column("_Price").float64_values()[0], 1.5);
+
+  const std::vector<uint32_t> order = {3, 0, 2, 1};
+  const Table taken = t.take_rows(std::span<const uint32_t>(order).first(3));
+  Table alone = t.take_rows(std::vector<uint32_t>{0, 1, 2, 3});  // columns of its own
+  Table copy = t;                                                // columns shared with t
+  alone.permute_rows(order, 3);
+  copy.permute_rows(order, 3);
+  for (const Table* result :
+       {&taken, static_cast<const Table*>(&alone), static_cast<const Table*>(&copy)}) {
+    EXPECT_EQ(&result->column("_Price"), &result->column("price"));
+    EXPECT_EQ(&result->column("qty"), &result->column("price"));
+    EXPECT_EQ(result->column("price").float64_values(), (std::vector<double>{4.5, 1.5, 3.5}));
+    EXPECT_EQ(result->column("price").missing_mask(), (std::vector<uint8_t>{0, 0, 0}));
+  }
+  EXPECT_TRUE(t.column("price").is_missing(1)) << "the original keeps its rows";
+  EXPECT_EQ(t.row_count(), 4u);
+}
+
 TEST(Table, PermuteRowsRefusesAnOrderThatIsNoPermutation) {
   Table t;
   t.set_column("i", Column::int64s({1, 2, 3}));

@@ -143,6 +143,37 @@ class DataCheck : public QObject {
     QCOMPARE(f.app.lbl_status->text(), QString("Очищено | 0 строк"));
   }
 
+  // After a run the working table shares its columns with the dashboard's snapshot, and the
+  // run's price column with the price role's: a repair changes the working table's columns
+  // and leaves the snapshot's as they were.
+  void a_repair_after_a_run_leaves_the_snapshot_alone() {
+    AppFixture f;
+    f.load(f.write_file("t.csv",
+                        "Дата,Товар,Цена,Количество\n"
+                        "2024-01-05,Чай,-10.5,3\n"
+                        "2024-02-03,Хлеб,5.5,4\n"
+                        "2024-03-09,Кофе,20.5,1\n"));
+    QTest::mouseClick(f.app.radio_calc, Qt::LeftButton);
+    AppFixture::choose(f.app.combo_date, "Дата");
+    AppFixture::choose(f.app.combo_label, "Товар");
+    AppFixture::choose(f.app.combo_param1, "Цена");
+    AppFixture::choose(f.app.combo_param2, "Количество");
+    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QVERIFY(f.app.df_filtered);
+    const QStringList prices{"-10.5", "5.5", "20.5"};
+    QCOMPARE(column_texts(*f.app.df, "_Price"), prices);
+
+    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
+    QTest::mouseClick(f.app.data_check_dialog->neg_abs, Qt::LeftButton);
+    QTest::mouseClick(f.app.data_check_dialog->btn_apply, Qt::LeftButton);
+
+    const QStringList repaired{"10.5", "5.5", "20.5"};
+    QCOMPARE(column_texts(*f.app.df, "Цена"), repaired);
+    QCOMPARE(column_texts(*f.app.df, "_Price"), repaired);
+    QCOMPARE(column_texts(*f.app.df_filtered, "Цена"), prices);
+    QCOMPARE(column_texts(*f.app.df_filtered, "_Price"), prices);
+  }
+
   void closing_the_dialog_changes_nothing() {
     AppFixture f;
     f.load(f.write_file("t.csv", "a\n-1\n\n2\n"));

@@ -43,6 +43,8 @@ class RememberedResults {
     (table.row_count() == whole_rows ? whole_ : last_) =
         Entry{ColumnsKey(table, std::move(names)), std::move(value)};
   }
+  // Lets go of the narrowed table's result and the columns its key holds.
+  void forget_narrowed() { last_.reset(); }
 
  private:
   struct Entry {
@@ -70,6 +72,16 @@ struct DashboardCache {
     SidePanelModel model;
   };
   RememberedResults<Side> side;
+
+  // Before a filter action gathers its rows: the last narrowed table's results can match
+  // no later table (its columns are its own), and their keys would keep its columns alive
+  // beside the new ones.
+  void forget_narrowed() {
+    converted.forget_narrowed();
+    stats.forget_narrowed();
+    dynamics.forget_narrowed();
+    side.forget_narrowed();
+  }
 };
 
 // The columns each result reads.
