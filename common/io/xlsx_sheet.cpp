@@ -32,19 +32,6 @@ bool parse_cell_type(std::string_view t, CellType& out) {
   return true;
 }
 
-// Digits only, below `limit`.
-bool parse_index(std::string_view text, uint64_t limit, uint64_t& out) {
-  if (text.empty() || text.size() > 12) return false;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value >= limit) return false;
-  out = value;
-  return true;
-}
-
 // The XML side of the sheet reader: rows, cell references, types and styles are checked here,
 // values are only collected and go to the sink as text.
 class SheetHandler : public XmlHandler {
@@ -220,6 +207,18 @@ Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
 }
 
 }  // namespace
+
+bool parse_index(std::string_view text, uint64_t limit, uint64_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value >= limit) return false;
+  out = value;
+  return true;
+}
 
 bool parse_cell_reference(std::string_view text, uint32_t& column, uint32_t& row) {
   size_t i = 0;

@@ -11,20 +11,6 @@ namespace trelmor {
 
 namespace {
 
-// Digits only, below `limit`.
-bool parse_shared_index(std::string_view text, uint64_t& out) {
-  constexpr uint64_t kLimit = UINT64_MAX / 16;
-  if (text.empty() || text.size() > 12) return false;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value >= kLimit) return false;
-  out = value;
-  return true;
-}
-
 // The fixed part of a packed record; the text follows it.
 struct RecordHead {
   uint32_t column;
@@ -59,7 +45,7 @@ void SheetCellWriter::add_number(const SheetCell& cell) {
 
 void SheetCellWriter::add_shared_string(const SheetCell& cell) {
   uint64_t index = 0;
-  if (!parse_shared_index(cell.text, index))
+  if (!parse_index(cell.text, UINT64_MAX / 16, index))
     fail_at(cell, "shared string index " + quote_excerpt(cell.text) + " is not a number");
   if (index >= lookups_.strings.size())
     fail_at(cell, "shared string " + std::to_string(index) + " does not exist");

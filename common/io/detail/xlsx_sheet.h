@@ -16,6 +16,9 @@ namespace trelmor {
 // cannot hold.
 Table read_sheet_table(ZipArchive& archive, const std::string& part, const SheetLookups& lookups);
 
+// An index written in at most 12 digits and nothing else, below `limit`: false otherwise.
+bool parse_index(std::string_view text, uint64_t limit, uint64_t& out);
+
 // "A1" -> column 0, row 1. Columns A..XFD, rows 1..1048576; false when out of range.
 bool parse_cell_reference(std::string_view text, uint32_t& column, uint32_t& row);
 
