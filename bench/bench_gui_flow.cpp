@@ -1,10 +1,10 @@
 // The window's own road with the generated 1,000,000-row table, on the offscreen platform:
 // from the load press to the status label, the data check and the repair with "mean" and
-// "abs", and from the analyse press to the last log line with every role and option on; then
-// the dashboard through the window: its build with the side panel, a filter action with a
-// period and one category, and a reset. Prints the times, the log repaints during the run
-// and the peak memory. Then a filter panel with 100,000 values in each list and in the product
-// box: its build, the product box's drop-down opening, and a choice far down the list.
+// "abs", and from the analyse press to the dashboard and side panel with every role and option
+// on; then a filter action with a period and one category, and a reset. Prints the times, the log
+// repaints during the run and the peak memory. Then a filter panel with 100,000 values in each list
+// and in the product box: its build, the product box's drop-down opening, and a choice far down the
+// list.
 //   bench_gui_flow [--window-only] [SALES.csv]   (default: $TRELMOR_BENCH_DATA/sales_1m.csv)
 // --window-only leaves out the headless comparison (which loads and runs the file again).
 // With TRELMOR_BENCH_MEMORY=1 each window step is followed by its memory line: resident now,
@@ -22,29 +22,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "common/io/table_loader.h"
 #include "common/memory/large_buffers.h"
 #include "desktop/analysis/analysis_run.h"
-#include "desktop/app/analysis_request_from_settings.h"
-#include "desktop/app/trelmor_app.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/settings_tab.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/intake/data_check_dialog.h"
-#include "desktop/intake/data_repair.h"
+#include "desktop/workbench/workbench_session.h"
+#include "tests/desktop/app_fixture.h"
 #include "tests/desktop/scripted_dialogs.h"
 
 using namespace trelmor::desktop;
+using trelmor::workbench::MissingRepair;
+using trelmor::workbench::NegativeRepair;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -175,98 +178,102 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
 
-  QMainWindow window;
   ScriptedDialogs dialogs;
-  TrelmorApp app(&window, dialogs);
+  MainWindow window(dialogs);
+  const trelmor::workbench::WorkbenchSession& session = window.session();
   window.resize(1200, 900);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
 
   dialogs.open_answers << QString::fromStdString(path);
   auto start = Clock::now();
-  QTest::mouseClick(app.btn_load, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(window, "btn_load"), Qt::LeftButton);
   const double load_ms = ms_since(start);
   print_memory("load");
-  if (!app.df) {
+  if (!session.working_table()) {
     std::fprintf(stderr, "load failed: %s\n",
                  dialogs.boxes.empty() ? "?" : qPrintable(dialogs.boxes.back().text));
     return 1;
   }
   std::printf("load press -> status label: %8.1f ms  (%s)\n", load_ms,
-              qPrintable(app.lbl_status->text()));
+              qPrintable(control<QLabel>(window, "lbl_status")->text()));
 
   start = Clock::now();
-  QTest::mouseClick(app.btn_check, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(window, "btn_check"), Qt::LeftButton);
   const double check_ms = ms_since(start);
-  DataCheckDialog* dialog = app.data_check_dialog;
-  QTest::mouseClick(dialog->nan_mean, Qt::LeftButton);
-  QTest::mouseClick(dialog->neg_abs, Qt::LeftButton);
+  auto* dialog = window.findChild<DataCheckDialog*>();
+  QTest::mouseClick(control<QRadioButton>(*dialog, "nan_mean"), Qt::LeftButton);
+  QTest::mouseClick(control<QRadioButton>(*dialog, "neg_abs"), Qt::LeftButton);
   start = Clock::now();
-  QTest::mouseClick(dialog->btn_apply, Qt::LeftButton);
+  QTest::mouseClick(control<QPushButton>(*dialog, "btn_apply"), Qt::LeftButton);
   const double repair_ms = ms_since(start);
   print_memory("check, repair");
   std::printf("check press -> report shown:  %8.1f ms\n", check_ms);
   std::printf("repair (mean, abs):           %8.1f ms  (%s)\n", repair_ms,
               qPrintable(dialogs.boxes.back().text.section('\n', 1)));
 
-  QTest::mouseClick(app.radio_calc, Qt::LeftButton);
-  choose(app.combo_cat, "Категория");
-  choose(app.combo_cat2, "Регион");
-  choose(app.combo_label, "Товар");
-  choose(app.combo_date, "Дата");
-  choose(app.combo_cost, "Себестоимость");
-  choose(app.combo_param1, "Цена");
-  choose(app.combo_param2, "Количество");
+  QTest::mouseClick(control<QRadioButton>(window, "radio_calc"), Qt::LeftButton);
+  choose(control<QComboBox>(window, "combo_cat"), "Категория");
+  choose(control<QComboBox>(window, "combo_cat2"), "Регион");
+  choose(control<QComboBox>(window, "combo_label"), "Товар");
+  choose(control<QComboBox>(window, "combo_date"), "Дата");
+  choose(control<QComboBox>(window, "combo_cost"), "Себестоимость");
+  choose(control<QComboBox>(window, "combo_param1"), "Цена");
+  choose(control<QComboBox>(window, "combo_param2"), "Количество");
+  auto* log_pane = control<QPlainTextEdit>(window, "txt_log");
   PaintCounter counter;
-  app.txt_log->viewport()->installEventFilter(&counter);
-  start = Clock::now();
-  QTest::mouseClick(app.btn_analyze, Qt::LeftButton);
-  const double run_ms = ms_since(start);
-  print_memory("run");
-  std::printf("analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints)\n", run_ms,
-              app.txt_log->blockCount() - 1, counter.paints);
-
-  // The dashboard again from the run's working table: build and side panel, as the run's
-  // closing steps do them.
-  const trelmor::dashboard::StatisticsTables stats =
-      trelmor::dashboard::regroup_statistics(*app.df, app.dashboard_roles());
+  log_pane->viewport()->installEventFilter(&counter);
+  // When each log line lands: the dashboard's build runs between the run's last line and its
+  // own, the side panel after it.
+  std::vector<Clock::time_point> line_times;
+  QObject::connect(log_pane, &QPlainTextEdit::blockCountChanged,
+                   [&line_times](int) { line_times.push_back(Clock::now()); });
   start = Clock::now();
   double cpu = process_cpu_ms();
-  app.build_dashboard(stats.prod_stats, stats.cat_stats, stats.cat2_stats, stats.has_profit,
-                      stats.total_sales, *app.date_col, *app.cat_col, *app.cat2_col, *app.lbl_col);
-  const double build_ms = ms_since(start);
-  const double build_cpu = process_cpu_ms() - cpu;
-  print_memory("dashboard build");
-  start = Clock::now();
-  app.refresh_side_dashboard();
-  const double side_ms = ms_since(start);
-  print_memory("side panel");
-  std::printf("build_dashboard:              %8.1f ms  (%d pages, cpu %.1f ms)\n", build_ms,
-              app.dashboard_nb->count(), build_cpu);
-  std::printf("side panel refresh:           %8.1f ms\n", side_ms);
+  QTest::mouseClick(control<QPushButton>(window, "btn_analyze"), Qt::LeftButton);
+  const double run_ms = ms_since(start);
+  const auto run_end = Clock::now();
+  print_memory("run");
+  auto* pages = control<QTabWidget>(window, "dashboard_nb");
+  std::printf(
+      "analyse press -> last line:   %8.1f ms  (%d log lines, %d log repaints, %d pages, cpu "
+      "%.1f ms)\n",
+      run_ms, log_pane->blockCount() - 1, counter.paints, pages->count(), process_cpu_ms() - cpu);
+
+  if (line_times.size() >= 2) {
+    const auto built = line_times.back();
+    std::printf("build_dashboard:              %8.1f ms  (from the run's last log line)\n",
+                std::chrono::duration<double, std::milli>(built - line_times.end()[-2]).count());
+    std::printf("side panel refresh:           %8.1f ms\n",
+                std::chrono::duration<double, std::milli>(run_end - built).count());
+  }
 
   // A typed period start, then a click on the first category runs the filter action.
-  app.filter_date_from->setText("2024-01-01");
+  control<QLineEdit>(window, "filter_date_from")->setText("2024-01-01");
+  auto* categories = control<QListView>(window, "category_listbox");
   start = Clock::now();
   cpu = process_cpu_ms();
-  app.category_listbox->selectionModel()->select(app.category_listbox->model()->index(0, 0),
-                                                 QItemSelectionModel::ClearAndSelect);
+  categories->selectionModel()->select(categories->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect);
   const double filter_ms = ms_since(start);
   print_memory("filter action");
   std::printf("filter action (period, 1 cat): %7.1f ms  (%zu of %zu rows, %d pages, cpu %.1f ms)\n",
-              filter_ms, app.df->row_count(), app.df_filtered->row_count(),
-              app.dashboard_nb->count(), process_cpu_ms() - cpu);
+              filter_ms, session.working_table()->row_count(),
+              session.dashboard()->snapshot().row_count(), pages->count(), process_cpu_ms() - cpu);
   QPushButton* reset = nullptr;
-  for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>()) reset = button;
+  for (QPushButton* button :
+       control<trelmor::dashboard::view::FilterPanelView>(window, "filter_panel")
+           ->findChildren<QPushButton*>())
+    reset = button;
   start = Clock::now();
   cpu = process_cpu_ms();
   QTest::mouseClick(reset, Qt::LeftButton);
   print_memory("reset");
   std::printf("reset:                        %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
-              app.df->row_count(), process_cpu_ms() - cpu);
+              session.working_table()->row_count(), process_cpu_ms() - cpu);
 
   // A product chosen in the product box runs the filter action.
-  QComboBox* products = app.filter_product;
+  auto* products = control<QComboBox>(window, "filter_product");
   products->setCurrentIndex(1);
   start = Clock::now();
   cpu = process_cpu_ms();
@@ -274,14 +281,15 @@ int main(int argc, char** argv) {
   print_memory("product filter");
   std::printf(
       "filter action (1 product):    %8.1f ms  (%zu rows, %d products offered, cpu %.1f ms)\n",
-      ms_since(start), app.df->row_count(), products->count() - 1, process_cpu_ms() - cpu);
+      ms_since(start), session.working_table()->row_count(), products->count() - 1,
+      process_cpu_ms() - cpu);
   products->setCurrentIndex(0);
   start = Clock::now();
   cpu = process_cpu_ms();
   emit products->activated(0);
   print_memory("all products");
   std::printf("filter action (all products): %8.1f ms  (%zu rows, cpu %.1f ms)\n", ms_since(start),
-              app.df->row_count(), process_cpu_ms() - cpu);
+              session.working_table()->row_count(), process_cpu_ms() - cpu);
 
   time_large_filter_panel(100'000);
   if (window_only) {
@@ -291,18 +299,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The same steps without the window, in the same process and under the same machine load,
-  // so that the window's own share can be told apart from a busy machine.
+  // The same steps on a session without the window, in the same process and under the same
+  // machine load, so that the window's own share can be told apart from a busy machine.
+  trelmor::workbench::WorkbenchSession headless;
   start = Clock::now();
-  trelmor::Table table = trelmor::load_table_file(path);
+  headless.load(path);
   std::printf("headless load:                %8.1f ms\n", ms_since(start));
   start = Clock::now();
-  repair_table(table, MissingRepair::Mean, NegativeRepair::Abs);
+  headless.repair(MissingRepair::Mean, NegativeRepair::Abs);
   std::printf("headless repair:              %8.1f ms\n", ms_since(start));
-  const trelmor::analysis::AnalysisRequest request = analysis_request_from_settings(app);
+  const trelmor::analysis::AnalysisRequest request =
+      control<SettingsTab>(window, "frame_main")->request();
   start = Clock::now();
-  trelmor::analysis::run_analysis(&table, request, [](const std::string&) {});
+  const auto result = headless.run(request, [](const std::string&) {});
   std::printf("headless run:                 %8.1f ms\n", ms_since(start));
+  const auto& outcome = std::get<trelmor::analysis::AnalysisOutcome>(result);
+  start = Clock::now();
+  cpu = process_cpu_ms();
+  headless.build_dashboard(outcome.roles);
+  headless.dashboard_pages(outcome.statistics);
+  headless.refresh_side_panel();
+  std::printf("headless dashboard and side panel: %4.1f ms  (cpu %.1f ms)\n", ms_since(start),
+              process_cpu_ms() - cpu);
 
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);

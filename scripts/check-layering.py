@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header against the direction of the dependencies.
 
-common <- desktop/analysis <- desktop/report <- desktop GUI (app, intake, dashboard), and
-common <- webtool. The rules below forbid the includes that would run the other way; every
-quoted #include is resolved like the compiler does (the including file's folder first, then
-the source root) before it is checked.
+common <- desktop/analysis <- desktop/report <- desktop/dashboard/model <- desktop/workbench
+<- desktop/cli and the desktop GUI (dashboard/view, intake <- app), and common <- webtool.
+The rules below forbid the includes that would run the other way; every quoted #include is
+resolved like the compiler does (the including file's folder first, then the source root)
+before it is checked. The session, the chart models and everything below them include no Qt
+header, so the batch runner and the GUI share them.
 
 Usage: check-layering.py [SOURCE_ROOT]   (default: the folder above this script)
 """
@@ -27,7 +29,19 @@ RULES = [
      "the desktop GUI is above the engine and the report writer"),
     (("desktop/", "webtool/"), ("common/io/detail/",),
      "the readers' internal headers are for the readers and their tests"),
+    (("desktop/intake/",), ("desktop/app/",), "the window's dialogs are below the main window"),
+    (("desktop/analysis/", "desktop/report/", "desktop/dashboard/", "desktop/workbench/",
+      "desktop/cli/"), ("desktop/intake/",), "only the main window uses its dialogs"),
+    (("desktop/dashboard/model/",), ("desktop/dashboard/view/", "desktop/workbench/"),
+     "the chart models are below their drawing and the workbench session"),
+    (("desktop/workbench/",), ("desktop/app/", "desktop/dashboard/view/", "desktop/cli/"),
+     "the workbench session is below the window and the batch runner"),
 ]
+
+# Folders whose files include no Qt header.
+QT_FREE = ("common/", "desktop/analysis/", "desktop/report/", "desktop/dashboard/model/",
+           "desktop/workbench/", "desktop/cli/", "webtool/")
+QT_HEADER = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]\w*(?:/\w+)?(?:\.h)?)>')
 
 CHECKED_TOP = ("common", "desktop", "webtool")
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
@@ -54,6 +68,10 @@ def violations(root: Path):
             rel = source.relative_to(root).as_posix()
             lines = source.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
+                qt = QT_HEADER.match(line)
+                if qt and rel.startswith(QT_FREE):
+                    yield f"{rel}:{number}: includes <{qt.group(1)}> (no Qt below the GUI)"
+                    continue
                 match = INCLUDE.match(line)
                 if not match:
                     continue

@@ -144,11 +144,8 @@ RunResult run_analysis(Table* df, const AnalysisRequest& request, const LogSink&
   } catch (const std::exception& e) {
     outcome.failure = e.what();
   }
-  outcome.prod_stats = ctx.prod_stats;
-  outcome.cat_stats = ctx.cat_stats;
-  outcome.cat2_stats = ctx.cat2_stats;
-  outcome.has_profit = ctx.has_profit;
-  outcome.total_sales = ctx.total_sales;
+  outcome.statistics = StatisticsTables{ctx.prod_stats, ctx.cat_stats, ctx.cat2_stats,
+                                        ctx.has_profit, ctx.total_sales};
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/analysis/analysis_request.h"
 #include "desktop/analysis/results_storage.h"
 #include "desktop/analysis/run_context.h"
+#include "desktop/analysis/statistics_tables.h"
 
 namespace trelmor::analysis {
 
@@ -20,11 +21,7 @@ struct ValidationRefusal {
 // What a run leaves behind, for the export, the dashboard and the side panel.
 struct AnalysisOutcome {
   ResultsStorage storage;
-  Table prod_stats;
-  Table cat_stats;
-  Table cat2_stats;
-  bool has_profit = false;
-  double total_sales = 0;
+  StatisticsTables statistics;
   ColumnRoles roles;
   // True when the run reached its closing step (export enabled, dashboard to be built).
   bool completed = false;

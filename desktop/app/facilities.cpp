@@ -4,16 +4,16 @@
 
 namespace trelmor::desktop {
 
-Facilities detect_facilities() {
-  Facilities found;
+dashboard::Facilities detect_facilities() {
+  dashboard::Facilities found;
   // The calendar picker is an optional feature of the toolkit's build.
 #if QT_CONFIG(calendarwidget)
-  found.has_calendar_picker = true;
+  found.calendar_picker = true;
 #else
-  found.has_calendar_picker = false;
+  found.calendar_picker = false;
 #endif
   // The squarified treemap layout is part of the dashboard and always built with it.
-  found.has_treemap_layout = true;
+  found.treemap_layout = true;
   return found;
 }
 

@@ -1,15 +1,13 @@
 // brevandt: the desktop workbench for sales tables.
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/memory/large_buffers.h"
 #include "desktop/app/app_icon.h"
-#include "desktop/app/chart_style.h"
 #include "desktop/app/facilities.h"
-#include "desktop/app/trelmor_app.h"
+#include "desktop/app/main_window.h"
 #include "desktop/intake/user_dialogs.h"
 
 namespace {
@@ -39,8 +37,7 @@ int main(int argc, char** argv) {
   }
   trelmor::keep_large_buffers_for_reuse();
   qInstallMessageHandler(drop_warnings);
-  const trelmor::desktop::Facilities facilities = trelmor::desktop::detect_facilities();
-  trelmor::desktop::apply_start_chart_style();
+  const trelmor::dashboard::Facilities facilities = trelmor::desktop::detect_facilities();
 
   // The program reads no arguments; Qt gets only the program name.
   int qt_argc = 1;
@@ -50,9 +47,8 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("brevandt");
   QApplication::setWindowIcon(trelmor::desktop::app_icon());
 
-  QMainWindow root;
   trelmor::desktop::QtUserDialogs dialogs;
-  trelmor::desktop::TrelmorApp app(&root, dialogs, facilities);
-  root.showMaximized();
+  trelmor::desktop::MainWindow window(dialogs, facilities);
+  window.showMaximized();
   return QApplication::exec();
 }

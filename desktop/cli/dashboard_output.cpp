@@ -46,15 +46,12 @@ FilterSelection selection_of(const DashboardFilterArguments& f, const FilterPane
 }  // namespace
 
 int write_dashboard_json(const CliArguments& a, const analysis::AnalysisOutcome& outcome,
-                         Table& working, std::ostream& err) {
+                         workbench::WorkbenchSession& session, std::ostream& err) {
   DashboardDocument d;
-  const analysis::ColumnRoles& r = outcome.roles;
-  d.roles = DashboardRoles{r.date, r.category, r.second_category, r.product};
-  const DashboardSession session(working, d.roles, Facilities{});
-  d.filter_panel = session.filter_panel();
-  d.statistics = StatisticsTables{outcome.prod_stats, outcome.cat_stats, outcome.cat2_stats,
-                                  outcome.has_profit, outcome.total_sales};
-  std::optional<SidePanelKey> side_key;
+  const DashboardSession& dashboard = session.build_dashboard(outcome.roles);
+  d.roles = dashboard.roles();
+  d.filter_panel = dashboard.filter_panel();
+  d.statistics = outcome.statistics;
   try {
     if (a.filters.any()) d.filters = selection_of(a.filters, d.filter_panel);
   } catch (const CliUsageError& e) {
@@ -62,19 +59,20 @@ int write_dashboard_json(const CliArguments& a, const analysis::AnalysisOutcome&
     return kExitUsage;
   }
   try {
-    d.pages = session.pages(d.statistics, &working);
+    d.pages = session.dashboard_pages(d.statistics);
     d.output_lines = d.pages.output_lines;
     d.log.push_back("Дашборд успешно построен! 📊");
-    d.side_panel = refresh_side_panel(&working, d.roles, side_key);
+    d.side_panel = session.refresh_side_panel();
     if (d.filters) {
-      auto action = session.apply_filters(*d.filters, working, side_key);
-      d.output_lines.insert(d.output_lines.end(), action.output_lines.begin(),
-                            action.output_lines.end());
-      if (action.pages) {
-        d.pages = std::move(*action.pages);
-        d.statistics = std::move(*action.stats);
+      auto action = session.apply_filters(*d.filters);
+      d.output_lines.insert(d.output_lines.end(), action->output_lines.begin(),
+                            action->output_lines.end());
+      if (action->pages) {
+        d.pages = std::move(*action->pages);
+        d.statistics = std::move(*action->stats);
       }
-      if (action.side_panel) d.side_panel = std::move(action.side_panel);
+      if (action->side_panel_failure) std::rethrow_exception(action->side_panel_failure);
+      if (action->side_panel) d.side_panel = std::move(action->side_panel);
     }
   } catch (const std::exception& e) {
     err << kProgram << "the dashboard was not built: " << e.what() << "\n";

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "common/io/read_error.h"
-#include "common/io/table_loader.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/cli_arguments.h"
@@ -15,6 +14,7 @@
 #include "desktop/report/plain_report.h"
 #include "desktop/report/report_error.h"
 #include "desktop/report/styled_report.h"
+#include "desktop/workbench/workbench_session.h"
 
 namespace trelmor::cli {
 
@@ -40,13 +40,15 @@ std::string column_list(const Table& table) {
 }
 
 int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
-  Table table;
+  // The window's session, driven as the window drives it.
+  workbench::WorkbenchSession session;
   try {
-    table = load_table_file(a.input);
+    session.load(a.input);
   } catch (const ReadError& e) {
     err << e.what() << "\n";
     return kExitReadFailure;
   }
+  const Table& table = *session.working_table();
   if (const auto missing = first_missing_column(a, table)) {
     err << kProgram << missing->option << ": no column named \"" << missing->column << "\" in "
         << a.input << "\ncolumns: " << column_list(table) << "\n";
@@ -54,11 +56,10 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   }
 
   std::vector<std::string> log;
-  const analysis::RunResult result =
-      analysis::run_analysis(&table, a.request, [&](const std::string& line) {
-        out << line << '\n';
-        log.push_back(line);
-      });
+  const analysis::RunResult result = session.run(a.request, [&](const std::string& line) {
+    out << line << '\n';
+    log.push_back(line);
+  });
   if (const auto* refusal = std::get_if<analysis::ValidationRefusal>(&result)) {
     err << refusal->title << ": " << refusal->text << "\n";
     return kExitUsage;
@@ -93,7 +94,7 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   // The window builds its dashboard only at the end of a run that reached it.
   int dashboard_status = kExitSuccess;
   if (a.dashboard_json_path && outcome.completed)
-    dashboard_status = write_dashboard_json(a, outcome, table, err);
+    dashboard_status = write_dashboard_json(a, outcome, session, err);
   else if (a.dashboard_json_path)
     err << kProgram << "the dashboard was not built: the analysis stopped before its end\n";
   if (!written) return kExitReadFailure;

@@ -10,10 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 
-#include "desktop/intake/busy_cursor.h"
-#include "desktop/intake/column_report.h"
 #include "desktop/intake/fonts.h"
 #include "desktop/intake/user_dialogs.h"
 
@@ -40,14 +37,18 @@ QWidget* choice_group(const QString& caption, std::initializer_list<QRadioButton
   return group;
 }
 
+// A radio button under its object name.
+QRadioButton* choice(const QString& text, const char* name) {
+  auto* button = new QRadioButton(text);
+  button->setObjectName(name);
+  return button;
+}
+
 }  // namespace
 
-DataCheckDialog::DataCheckDialog(QWidget* parent, Table& working_table, UserDialogs& dialogs,
-                                 std::function<void(size_t rows)> on_repaired)
-    : QDialog(parent),
-      table_(working_table),
-      dialogs_(dialogs),
-      on_repaired_(std::move(on_repaired)) {
+DataCheckDialog::DataCheckDialog(QWidget* parent, const QString& column_report,
+                                 UserDialogs& dialogs)
+    : QDialog(parent), dialogs_(dialogs) {
   setWindowTitle("Диагностика и Исправление");
   resize(950, 650);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -57,12 +58,13 @@ DataCheckDialog::DataCheckDialog(QWidget* parent, Table& working_table, UserDial
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(0, 1);
 
-  report = new QPlainTextEdit(this);
+  auto* report = new QPlainTextEdit(this);
+  report->setObjectName("report");
   report->setReadOnly(true);
   report->setFont(log_font());
   report->setLineWrapMode(QPlainTextEdit::NoWrap);
   report->setAccessibleName("Отчёт о колонках");
-  report->setPlainText(QString::fromStdString(format_column_report(check_columns(table_))));
+  report->setPlainText(column_report);
   grid->addWidget(report, 0, 0);
   grid->addWidget(build_repair_panel(), 1, 0);
 }
@@ -72,16 +74,17 @@ QWidget* DataCheckDialog::build_repair_panel() {
   auto* row = new QHBoxLayout(panel);
   row->setContentsMargins(10, 10, 10, 10);
 
-  nan_zero = new QRadioButton("Заменить на 0");
-  nan_mean = new QRadioButton("Среднее значение");
-  nan_drop = new QRadioButton("Удалить строки");
-  row->addWidget(choice_group("Пустые (NaN):", {nan_zero, nan_mean, nan_drop}));
-  neg_abs = new QRadioButton("В модуль (сделать +)");
-  neg_zero = new QRadioButton("Заменить на 0");
-  row->addWidget(choice_group("Отрицательные:", {neg_abs, neg_zero}));
+  nan_mean_ = choice("Среднее значение", "nan_mean");
+  nan_drop_ = choice("Удалить строки", "nan_drop");
+  row->addWidget(
+      choice_group("Пустые (NaN):", {choice("Заменить на 0", "nan_zero"), nan_mean_, nan_drop_}));
+  neg_zero_ = choice("Заменить на 0", "neg_zero");
+  row->addWidget(
+      choice_group("Отрицательные:", {choice("В модуль (сделать +)", "neg_abs"), neg_zero_}));
   row->addStretch(1);
 
-  btn_apply = new QPushButton("🚀 ПРИМЕНИТЬ ИСПРАВЛЕНИЯ", panel);
+  auto* btn_apply = new QPushButton("🚀 ПРИМЕНИТЬ ИСПРАВЛЕНИЯ", panel);
+  btn_apply->setObjectName("btn_apply");
   btn_apply->setMinimumWidth(
       std::max(btn_apply->sizeHint().width(),
                btn_apply->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 30));
@@ -91,26 +94,22 @@ QWidget* DataCheckDialog::build_repair_panel() {
   return panel;
 }
 
-MissingRepair DataCheckDialog::nan_mode() const {
-  if (nan_mean->isChecked()) return MissingRepair::Mean;
-  if (nan_drop->isChecked()) return MissingRepair::Drop;
-  return MissingRepair::Zero;
+workbench::MissingRepair DataCheckDialog::nan_mode() const {
+  if (nan_mean_->isChecked()) return workbench::MissingRepair::Mean;
+  if (nan_drop_->isChecked()) return workbench::MissingRepair::Drop;
+  return workbench::MissingRepair::Zero;
 }
 
-NegativeRepair DataCheckDialog::neg_mode() const {
-  return neg_zero->isChecked() ? NegativeRepair::Zero : NegativeRepair::Abs;
+workbench::NegativeRepair DataCheckDialog::neg_mode() const {
+  return neg_zero_->isChecked() ? workbench::NegativeRepair::Zero : workbench::NegativeRepair::Abs;
 }
 
-void DataCheckDialog::run_fix() {
-  size_t fixed = 0;
-  {
-    BusyCursor busy;
-    fixed = repair_table(table_, nan_mode(), neg_mode());
-  }
+void DataCheckDialog::run_fix() { emit repair_requested(nan_mode(), neg_mode()); }
+
+void DataCheckDialog::finish_repair(size_t fixed) {
   dialogs_.information(this, "Готово",
                        QString("Данные очищены!\nИсправлено отрицательных значений: %1")
                            .arg(static_cast<qulonglong>(fixed)));
-  on_repaired_(table_.row_count());
   close();
 }
 

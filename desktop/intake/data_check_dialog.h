@@ -1,14 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
-#include "common/table/table.h"
-#include "desktop/intake/data_repair.h"
+#include "desktop/workbench/data_repair.h"
 
 class QButtonGroup;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace trelmor::desktop {
@@ -16,36 +12,31 @@ namespace trelmor::desktop {
 class UserDialogs;
 
 // The data check dialog: a report of every column's storage type, missing and negative cells,
-// and a panel that repairs missing and negative values of the working table in place.
+// and a panel that asks for the repair of missing and negative values by the two chosen
+// modes. The controls carry object names ("report", "nan_mean", "neg_zero", "btn_apply", ...).
 class DataCheckDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `on_repaired` receives the row count of the repaired table.
-  DataCheckDialog(QWidget* parent, Table& working_table, UserDialogs& dialogs,
-                  std::function<void(size_t rows)> on_repaired);
+  DataCheckDialog(QWidget* parent, const QString& column_report, UserDialogs& dialogs);
 
-  // Repairs the working table by the two chosen modes, reports the count of negative values
-  // changed and closes the dialog.
-  void run_fix();
+  // After the repair asked for: reports the count of negative values changed and closes.
+  void finish_repair(size_t fixed);
 
-  MissingRepair nan_mode() const;
-  NegativeRepair neg_mode() const;
-
-  QPlainTextEdit* report = nullptr;
-  QRadioButton* nan_zero = nullptr;
-  QRadioButton* nan_mean = nullptr;
-  QRadioButton* nan_drop = nullptr;
-  QRadioButton* neg_abs = nullptr;
-  QRadioButton* neg_zero = nullptr;
-  QPushButton* btn_apply = nullptr;
+ signals:
+  void repair_requested(trelmor::workbench::MissingRepair missing,
+                        trelmor::workbench::NegativeRepair negative);
 
  private:
   QWidget* build_repair_panel();
+  void run_fix();
+  workbench::MissingRepair nan_mode() const;
+  workbench::NegativeRepair neg_mode() const;
 
-  Table& table_;
+  QRadioButton* nan_mean_ = nullptr;
+  QRadioButton* nan_drop_ = nullptr;
+  QRadioButton* neg_zero_ = nullptr;
   UserDialogs& dialogs_;
-  std::function<void(size_t)> on_repaired_;
 };
 
 }  // namespace trelmor::desktop

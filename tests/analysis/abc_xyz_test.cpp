@@ -147,7 +147,7 @@ TEST(AbcXyz, RunStoresDetailSummaryAndCategories) {
   ASSERT_TRUE(run.outcome().completed) << run.outcome().failure;
 
   const Table& detail = run.table("ABC_XYZ_Продукты_Детально");
-  Names columns = run.outcome().prod_stats.name_texts();
+  Names columns = run.outcome().statistics.prod_stats.name_texts();
   for (const char* added : {"CumShare", "ABC", "Coeff_Var", "XYZ", "ABC_XYZ", "Интерпретация"})
     columns.push_back(added);
   EXPECT_EQ(detail.name_texts(), columns);
@@ -158,7 +158,7 @@ TEST(AbcXyz, RunStoresDetailSummaryAndCategories) {
   EXPECT_EQ(texts(detail, "Интерпретация"),
             (Names{"Ключевые стабильные", "Ключевые нестабильные", "Второстепенные стабильные",
                    "Второстепенные стабильные"}));
-  EXPECT_EQ(texts(run.outcome().prod_stats, "Товар"), (Names{"w", "x", "y", "z"}))
+  EXPECT_EQ(texts(run.outcome().statistics.prod_stats, "Товар"), (Names{"w", "x", "y", "z"}))
       << "statistics stay unsorted";
 
   const Table& summary = run.table("ABC_XYZ_Продукты_Статистика");
@@ -173,7 +173,7 @@ TEST(AbcXyz, RunStoresDetailSummaryAndCategories) {
 
   // Categories: Q 50 first, then P and R with 25 each in key order; P stays "A".
   const Table& categories = run.table("ABC_XYZ_Категории");
-  columns = run.outcome().cat_stats.name_texts();
+  columns = run.outcome().statistics.cat_stats.name_texts();
   for (const char* added : {"CumShare", "ABC", "Coeff_Var", "XYZ", "ABC_XYZ"})
     columns.push_back(added);
   EXPECT_EQ(categories.name_texts(), columns);

@@ -121,9 +121,9 @@ TEST(GroupStatistics, FullRunBuildsThreeTablesInTheirOwnColumnOrders) {
   EXPECT_NUMBERS(numbers(region, "Суммарная_Прибыль"), {6 + 20 + 10 - 5, 6 + 8 + 50});
 
   // The run hands on the very tables it stored.
-  EXPECT_EQ(run.outcome().prod_stats.name_texts(), prod.name_texts());
-  EXPECT_EQ(run.outcome().cat_stats.row_count(), 2u);
-  EXPECT_EQ(run.outcome().cat2_stats.name_texts(), region.name_texts());
+  EXPECT_EQ(run.outcome().statistics.prod_stats.name_texts(), prod.name_texts());
+  EXPECT_EQ(run.outcome().statistics.cat_stats.row_count(), 2u);
+  EXPECT_EQ(run.outcome().statistics.cat2_stats.name_texts(), region.name_texts());
 
   EXPECT_EQ(
       run.log,
@@ -244,8 +244,8 @@ TEST(GroupStatistics, KeyColumnKeepsItsTypeAndMissingRolesAreLogged) {
                             "ℹ Колонка 'Категория' не выбрана — анализ по категориям пропущен",
                             "📊 Рассчитана статистика по 'Код'",
                             "✅ Анализ завершён! Все данные готовы для экспорта."}));
-  EXPECT_TRUE(run.outcome().prod_stats.empty());
-  EXPECT_TRUE(run.outcome().cat_stats.empty());
+  EXPECT_TRUE(run.outcome().statistics.prod_stats.empty());
+  EXPECT_TRUE(run.outcome().statistics.cat_stats.empty());
 }
 
 TEST(GroupStatistics, KeyNamedLikeOneOfItsTablesColumnsIsRefused) {

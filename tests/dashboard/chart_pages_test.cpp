@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "desktop/dashboard/model/chart_pages.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -196,5 +196,5 @@ class ChartPagesTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(ChartPagesTest)
+TRELMOR_QTEST(ChartPagesTest);
 #include "chart_pages_test.moc"

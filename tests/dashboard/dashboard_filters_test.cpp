@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "desktop/dashboard/model/dashboard_session.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -266,5 +266,5 @@ class DashboardFiltersTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(DashboardFiltersTest)
+TRELMOR_QTEST(DashboardFiltersTest);
 #include "dashboard_filters_test.moc"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -12,8 +13,8 @@
 #include "desktop/dashboard/view/dashboard_view.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/dashboard/view/side_panel_view.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -86,11 +87,10 @@ class DashboardViewTest : public QObject {
     RunDashboard r = run_on_generated_table();
     QVERIFY(r.outcome.completed);
     const DashboardSession session(r.working, r.roles, {});
-    const StatisticsTables stats{r.outcome.prod_stats, r.outcome.cat_stats, r.outcome.cat2_stats,
-                                 r.outcome.has_profit, r.outcome.total_sales};
+    const StatisticsTables& stats = r.outcome.statistics;
     const DashboardPages pages = session.pages(stats, &r.working);
 
-    view::DashboardView dashboard(session.filter_panel(), {});
+    view::DashboardView dashboard(session.filter_panel());
     dashboard.resize(1200, 900);
     dashboard.show();
     dashboard.show_pages(pages);
@@ -136,16 +136,16 @@ class DashboardViewTest : public QObject {
     t.set_column("Товар", texts(products));
     t.set_column("Продажи", numbers(std::vector<double>(kProducts, 1.0)));
     const DashboardSession session(t, {"", "", "", "Товар"}, {});
-    int actions = 0;
-    view::DashboardView dashboard(session.filter_panel(), {[&] { ++actions; }, {}});
+    view::DashboardView dashboard(session.filter_panel());
+    QSignalSpy actions(&dashboard, &view::DashboardView::filter_requested);
     dashboard.show();
     QComboBox* box = dashboard.filter_panel()->product_box();
     QCOMPARE(box->count(), kProducts + 1);
     // A choice by the program is no user's choice; the box's activation is.
     box->setCurrentIndex(54321);
-    QCOMPARE(actions, 0);
+    QCOMPARE(actions.count(), 0);
     emit box->activated(54321);
-    QCOMPARE(actions, 1);
+    QCOMPARE(actions.count(), 1);
     const FilterSelection s = dashboard.filter_panel()->selection();
     QCOMPARE(std::get<std::string>(*s.product), std::string("P1054320"));
     // Chosen in the opened drop-down: the last product reaches the filter values.
@@ -153,7 +153,7 @@ class DashboardViewTest : public QObject {
     QVERIFY(box->view()->isVisible());
     box->view()->setCurrentIndex(box->model()->index(kProducts, 0));
     QTest::keyClick(box->view(), Qt::Key_Return);
-    QCOMPARE(actions, 2);
+    QCOMPARE(actions.count(), 2);
     QCOMPARE(std::get<std::string>(*dashboard.filter_panel()->selection().product),
              std::string("P1099999"));
     // No period and no lists without their roles.
@@ -163,8 +163,8 @@ class DashboardViewTest : public QObject {
   void filter_panel_wiring() {
     RunDashboard r = run_on_generated_table();
     const DashboardSession session(r.working, r.roles, {false, true});
-    int actions = 0, resets = 0;
-    view::DashboardView dashboard(session.filter_panel(), {[&] { ++actions; }, [&] { ++resets; }});
+    view::DashboardView dashboard(session.filter_panel());
+    QSignalSpy actions(&dashboard, &view::DashboardView::filter_requested);
     dashboard.show();
     view::FilterPanelView* panel = dashboard.filter_panel();
     QCOMPARE(panel->category_list()->model()->rowCount(),
@@ -173,27 +173,27 @@ class DashboardViewTest : public QObject {
     QListView* list = panel->category_list();
     list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
     list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::Select);
-    QCOMPARE(actions, 2);
+    QCOMPARE(actions.count(), 2);
     const FilterSelection s = panel->selection();
     QCOMPARE(s.categories.size(), size_t{2});
     QCOMPARE(std::get<std::string>(s.categories[1]), session.filter_panel().categories->texts[3]);
     // Return in a plain period entry fires; typing alone does not.
     QTest::keyClicks(panel->date_from(), "2024-02-01");
-    QCOMPARE(actions, 2);
+    QCOMPARE(actions.count(), 2);
     QTest::keyClick(panel->date_from(), Qt::Key_Return);
-    QCOMPARE(actions, 3);
+    QCOMPARE(actions.count(), 3);
     QCOMPARE(panel->selection().date_from, std::string("2024-02-01"));
     // The reset's own clearing fires nothing.
     panel->clear_period();
     panel->set_product_all();
     panel->clear_category_selection();
     panel->clear_category2_selection();
-    QCOMPARE(actions, 3);
+    QCOMPARE(actions.count(), 3);
     QVERIFY(panel->selection().categories.empty());
     QVERIFY(!panel->selection().product.has_value());
     QCOMPARE(panel->product_box()->itemText(0), QString("Все"));
   }
 };
 
-TRELMOR_QTEST(DashboardViewTest)
+TRELMOR_QTEST(DashboardViewTest);
 #include "dashboard_view_test.moc"

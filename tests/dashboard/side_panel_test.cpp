@@ -3,8 +3,8 @@
 #include "common/dates/date_parse.h"
 #include "desktop/dashboard/model/calendar_months.h"
 #include "desktop/dashboard/model/side_panel.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -175,5 +175,5 @@ class SidePanelTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(SidePanelTest)
+TRELMOR_QTEST(SidePanelTest);
 #include "side_panel_test.moc"

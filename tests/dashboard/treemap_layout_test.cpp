@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "desktop/dashboard/model/treemap_layout.h"
-#include "tests/dashboard/qtest_registry.h"
+#include "tests/support/qtest_registry.h"
 
 using trelmor::dashboard::set3_colours;
 using trelmor::dashboard::squarify;
@@ -86,5 +86,5 @@ class TreemapLayoutTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(TreemapLayoutTest)
+TRELMOR_QTEST(TreemapLayoutTest);
 #include "treemap_layout_test.moc"

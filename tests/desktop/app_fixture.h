@@ -5,24 +5,64 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMainWindow>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
-#include "desktop/app/trelmor_app.h"
+#include "desktop/app/main_window.h"
+#include "desktop/app/settings_tab.h"
+#include "desktop/intake/data_check_dialog.h"
 #include "tests/desktop/scripted_dialogs.h"
 
 namespace trelmor::desktop {
 
+// A control of the window by its object name, as tests and accessibility tools find it.
+template <class Control = QWidget>
+Control* control(const QObject& window, const QString& name) {
+  auto* found = window.findChild<Control*>(name);
+  if (found == nullptr) qFatal("no control %s", qPrintable(name));
+  return found;
+}
+
 // One window with scripted dialogs and a scratch folder for input and report files.
 struct AppFixture {
-  explicit AppFixture(Facilities facilities = {}, report::ReportCapabilities capabilities = {})
-      : app(&window, dialogs, facilities, capabilities) {}
+  explicit AppFixture(dashboard::Facilities facilities = {},
+                      report::ReportCapabilities capabilities = {})
+      : window(dialogs, facilities, capabilities) {}
+
+  template <class Control = QWidget>
+  Control* find(const QString& name) const {
+    return control<Control>(window, name);
+  }
+  const workbench::WorkbenchSession& session() const { return window.session(); }
+  // The run's snapshot, absent before the first dashboard build.
+  const Table* snapshot() const {
+    return session().dashboard() ? &session().dashboard()->snapshot() : nullptr;
+  }
+  // The analysis options' check buttons, in the settings tab's order.
+  QList<QCheckBox*> option_checks() const {
+    return window.findChildren<QCheckBox*>(QRegularExpression("^chk_vars\\."));
+  }
+  // The sales-measure mode the settings tab would run with: "sum" or "calc".
+  QString calc_mode() const {
+    const bool calc = find<SettingsTab>("frame_main")->request().mode == analysis::CalcMode::Calc;
+    return calc ? "calc" : "sum";
+  }
+  // The open data check dialog, or nullptr.
+  DataCheckDialog* data_check() const { return window.findChild<DataCheckDialog*>(); }
+
+  // Runs an operation of the window as its signal would, also one whose control is disabled.
+  void invoke(const char* slot) {
+    if (!QMetaObject::invokeMethod(&window, slot)) qFatal("no slot %s", slot);
+  }
+  void click(const QString& button) const {
+    QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+  }
 
   QString write_file(const QString& name, const QByteArray& bytes) const {
     const QString path = folder.filePath(name);
@@ -35,7 +75,7 @@ struct AppFixture {
   // Presses "📁 Выбрать файл" and answers the open dialog with `path`.
   void load(const QString& path) {
     dialogs.open_answers << path;
-    QTest::mouseClick(app.btn_load, Qt::LeftButton);
+    click("btn_load");
   }
 
   static void choose(QComboBox* picker, const QString& column) {
@@ -45,15 +85,14 @@ struct AppFixture {
   }
 
   QStringList log_lines() const {
-    QStringList lines = app.txt_log->toPlainText().split('\n');
+    QStringList lines = find<QPlainTextEdit>("txt_log")->toPlainText().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
 
   QTemporaryDir folder;
-  QMainWindow window;
   ScriptedDialogs dialogs;
-  TrelmorApp app;
+  MainWindow window;
 };
 
 // A small sales table: sum mode with "Сумма", calc mode with "Цена" × "Количество".

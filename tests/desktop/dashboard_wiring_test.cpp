@@ -9,35 +9,40 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "desktop/dashboard/view/filter_panel_view.h"
+#include "desktop/workbench/workbench_session.h"
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::desktop;
 
 namespace {
 
-QStringList page_captions(const TrelmorApp& app) {
+QStringList page_captions(const QWidget& window) {
+  const auto* pages = control<QTabWidget>(window, "dashboard_nb");
   QStringList captions;
-  for (int i = 0; i < app.dashboard_nb->count(); ++i) captions << app.dashboard_nb->tabText(i);
+  for (int i = 0; i < pages->count(); ++i) captions << pages->tabText(i);
   return captions;
 }
 
 // The label texts of the side panel, top to bottom as they were added.
-QStringList side_panel_texts(const TrelmorApp& app) {
+QStringList side_panel_texts(const QWidget& window) {
   QStringList texts;
-  for (const QLabel* label : app.dashboard_side->findChildren<QLabel*>()) texts << label->text();
+  for (const QLabel* label : control<QFrame>(window, "dashboard_side")->findChildren<QLabel*>())
+    texts << label->text();
   return texts;
 }
 
 // The bar heights drawn on the page with this caption.
-QList<qreal> page_bars(const TrelmorApp& app, const QString& caption) {
-  for (int i = 0; i < app.dashboard_nb->count(); ++i) {
-    if (app.dashboard_nb->tabText(i) != caption) continue;
-    for (const QChartView* view : app.dashboard_nb->widget(i)->findChildren<QChartView*>())
+QList<qreal> page_bars(const QWidget& window, const QString& caption) {
+  const auto* pages = control<QTabWidget>(window, "dashboard_nb");
+  for (int i = 0; i < pages->count(); ++i) {
+    if (pages->tabText(i) != caption) continue;
+    for (const QChartView* view : pages->widget(i)->findChildren<QChartView*>())
       for (QAbstractSeries* series : view->chart()->series())
         if (auto* bars = qobject_cast<QBarSeries*>(series)) {
           QList<qreal> heights;
@@ -51,12 +56,12 @@ QList<qreal> page_bars(const TrelmorApp& app, const QString& caption) {
 
 // Sum mode with "Сумма", the given roles chosen (empty: not chosen), trends and forecast on.
 void run_with_roles(AppFixture& f, const QString& date, const QString& product) {
-  AppFixture::choose(f.app.combo_cat, "Категория");
-  AppFixture::choose(f.app.combo_cat2, "Регион");
-  AppFixture::choose(f.app.combo_param1, "Сумма");
-  if (!date.isEmpty()) AppFixture::choose(f.app.combo_date, date);
-  if (!product.isEmpty()) AppFixture::choose(f.app.combo_label, product);
-  QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+  AppFixture::choose(f.find<QComboBox>("combo_cat"), "Категория");
+  AppFixture::choose(f.find<QComboBox>("combo_cat2"), "Регион");
+  AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
+  if (!date.isEmpty()) AppFixture::choose(f.find<QComboBox>("combo_date"), date);
+  if (!product.isEmpty()) AppFixture::choose(f.find<QComboBox>("combo_label"), product);
+  QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
 }
 
 // A user's click on the entry that reads `text`; selects it alone.
@@ -68,11 +73,57 @@ void click_entry(QListView* list, const QString& text) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.front()).center());
 }
 
-QPushButton* reset_button(const TrelmorApp& app) {
-  for (QPushButton* button : app.filter_panel->findChildren<QPushButton*>())
+QPushButton* reset_button(const QWidget& window) {
+  for (QPushButton* button : control<dashboard::view::FilterPanelView>(window, "filter_panel")
+                                 ->findChildren<QPushButton*>())
     if (button->text() == "❌ Сброс") return button;
   qFatal("no reset button");
   return nullptr;
+}
+
+// One step of a filter sequence: the panel's values when the action runs, or the reset.
+struct FilterStep {
+  QString from;
+  QStringList categories;
+  QString product;  // "" leaves "Все"
+  bool reset = false;
+};
+
+// Sets the panel's values without a filter action, then a Return in the period entry runs one,
+// as it would for a user.
+void filter_in_window(AppFixture& f, const FilterStep& step) {
+  auto* panel = f.find<dashboard::view::FilterPanelView>("filter_panel");
+  {
+    const QSignalBlocker quiet(panel);
+    auto* list = f.find<QListView>("category_listbox");
+    list->clearSelection();
+    for (const QString& category : step.categories) {
+      const QModelIndexList found = list->model()->match(
+          list->model()->index(0, 0), Qt::DisplayRole, category, 1, Qt::MatchExactly);
+      list->selectionModel()->select(found.front(), QItemSelectionModel::Select);
+    }
+    auto* products = f.find<QComboBox>("filter_product");
+    products->setCurrentIndex(step.product.isEmpty() ? 0 : products->findText(step.product));
+  }
+  auto* from = f.find<QLineEdit>("filter_date_from");
+  from->setText(step.from);
+  QTest::keyClick(from, Qt::Key_Return);
+}
+
+dashboard::FilterSelection batch_selection(const workbench::WorkbenchSession& batch,
+                                           const FilterStep& step) {
+  dashboard::FilterSelection s;
+  s.date_from = step.from.toStdString();
+  for (const QString& category : step.categories) s.categories.push_back(category.toStdString());
+  s.product = dashboard::product_choice(*batch.dashboard()->filter_panel().products,
+                                        step.product.toStdString());
+  return s;
+}
+
+double sales_total(const Table& table) {
+  double total = 0;
+  for (size_t i = 0; i < table.row_count(); ++i) total += table.column("Продажи").number_at(i);
+  return total;
 }
 
 }  // namespace
@@ -105,19 +156,21 @@ class DashboardWiring : public QObject {
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, date, product);
 
-    QVERIFY(f.app.dashboard_nb != nullptr);
-    QCOMPARE(f.app.dashboard_nb->parentWidget()->parentWidget(), f.app.frame_dashboard);
-    QCOMPARE(page_captions(f.app), pages);
-    QCOMPARE(f.app.dashboard_nb->currentIndex(), 0);
-    QCOMPARE(f.app.filter_panel->title(), QString("Панель фильтров"));
-    QCOMPARE(f.app.category_listbox->model()->rowCount(), 2);  // Еда, Напитки
-    QCOMPARE(f.app.cat2_listbox->model()->rowCount(), 2);      // Север, Юг
-    QCOMPARE(f.app.filter_product != nullptr, !product.isEmpty());
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
-    QCOMPARE(f.app.df_filtered->row_count(), size_t{6});
+    QVERIFY(f.find<QTabWidget>("dashboard_nb") != nullptr);
+    QCOMPARE(f.find<QTabWidget>("dashboard_nb")->parentWidget()->parentWidget(),
+             f.find<QWidget>("frame_dashboard"));
+    QCOMPARE(page_captions(f.window), pages);
+    QCOMPARE(f.find<QTabWidget>("dashboard_nb")->currentIndex(), 0);
+    QCOMPARE(f.find<dashboard::view::FilterPanelView>("filter_panel")->title(),
+             QString("Панель фильтров"));
+    QCOMPARE(f.find<QListView>("category_listbox")->model()->rowCount(), 2);  // Еда, Напитки
+    QCOMPARE(f.find<QListView>("cat2_listbox")->model()->rowCount(), 2);      // Север, Юг
+    QCOMPARE(f.window.findChild<QComboBox*>("filter_product") != nullptr, !product.isEmpty());
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{110, 100}));
+    QCOMPARE(f.snapshot()->row_count(), size_t{6});
 
-    const QStringList side = side_panel_texts(f.app);
-    QCOMPARE(f.app.last_dashboard_key.has_value(), side_panel);
+    const QStringList side = side_panel_texts(f.window);
+    QCOMPARE(f.session().side_panel_key().has_value(), side_panel);
     if (side_panel) {
       // Every row lies in the last twelve months; nothing before them.
       QCOMPARE(side.mid(0, 3), (QStringList{"Выручка (12 мес)", "210", "▲ +0.0%"}));
@@ -143,33 +196,34 @@ class DashboardWiring : public QObject {
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, "Дата", "Товар");
 
-    click_entry(f.app.category_listbox, "Еда");
-    QCOMPARE(f.app.df->row_count(), size_t{3});
-    QCOMPARE(f.app.df_filtered->row_count(), size_t{6});
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110}));
-    QCOMPARE(side_panel_texts(f.app).mid(0, 3),
+    click_entry(f.find<QListView>("category_listbox"), "Еда");
+    QCOMPARE(f.session().working_table()->row_count(), size_t{3});
+    QCOMPARE(f.snapshot()->row_count(), size_t{6});
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{110}));
+    QCOMPARE(side_panel_texts(f.window).mid(0, 3),
              (QStringList{"Выручка (12 мес)", "110", "▲ +0.0%"}));
 
     // A typed period is applied with Return, together with the selected category.
-    QTest::keyClicks(f.app.filter_date_from, "2024-03-01");
-    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
-    QCOMPARE(f.app.df->row_count(), size_t{1});  // Еда on 28 March
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{30}));
+    QTest::keyClicks(f.find<QLineEdit>("filter_date_from"), "2024-03-01");
+    QTest::keyClick(f.find<QLineEdit>("filter_date_from"), Qt::Key_Return);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{1});  // Еда on 28 March
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{30}));
 
     // A period after every row leaves only the overview.
-    f.app.filter_date_from->setText("2025-01-01");
-    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
-    QCOMPARE(f.app.df->row_count(), size_t{0});
-    QCOMPARE(page_captions(f.app), QStringList{"Обзор"});
-    QCOMPARE(side_panel_texts(f.app).mid(0, 3), (QStringList{"Выручка (12 мес)", "0", "▲ +0.0%"}));
+    f.find<QLineEdit>("filter_date_from")->setText("2025-01-01");
+    QTest::keyClick(f.find<QLineEdit>("filter_date_from"), Qt::Key_Return);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{0});
+    QCOMPARE(page_captions(f.window), QStringList{"Обзор"});
+    QCOMPARE(side_panel_texts(f.window).mid(0, 3),
+             (QStringList{"Выручка (12 мес)", "0", "▲ +0.0%"}));
 
     // The next run analyses the filtered rows and snapshots them.
-    f.app.filter_date_from->clear();
-    QTest::keyClick(f.app.filter_date_from, Qt::Key_Return);
-    QCOMPARE(f.app.df->row_count(), size_t{3});
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
-    QCOMPARE(f.app.df_filtered->row_count(), size_t{3});
-    QCOMPARE(f.app.category_listbox->model()->rowCount(), 1);
+    f.find<QLineEdit>("filter_date_from")->clear();
+    QTest::keyClick(f.find<QLineEdit>("filter_date_from"), Qt::Key_Return);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{3});
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
+    QCOMPARE(f.snapshot()->row_count(), size_t{3});
+    QCOMPARE(f.find<QListView>("category_listbox")->model()->rowCount(), 1);
   }
 
   void reset_restores_the_snapshot_data() {
@@ -190,58 +244,59 @@ class DashboardWiring : public QObject {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, "Дата", product);
-    click_entry(f.app.category_listbox, "Еда");
-    f.app.filter_date_to->setText("2024-02-28");
-    QTest::keyClick(f.app.filter_date_to, Qt::Key_Return);
-    QCOMPARE(f.app.df->row_count(), size_t{2});
-    if (f.app.filter_product) {
-      f.app.filter_product->setCurrentIndex(f.app.filter_product->findText("Сыр"));
-      QCOMPARE(f.app.filter_product->currentText(), QString("Сыр"));
+    click_entry(f.find<QListView>("category_listbox"), "Еда");
+    f.find<QLineEdit>("filter_date_to")->setText("2024-02-28");
+    QTest::keyClick(f.find<QLineEdit>("filter_date_to"), Qt::Key_Return);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{2});
+    auto* products = f.window.findChild<QComboBox*>("filter_product");  // absent without role
+    if (products) {
+      products->setCurrentIndex(products->findText("Сыр"));
+      QCOMPARE(products->currentText(), QString("Сыр"));
     }
 
-    QTest::mouseClick(reset_button(f.app), Qt::LeftButton);
-    QCOMPARE(f.app.df->row_count(), size_t{6});
-    QVERIFY(f.app.filter_date_to->text().isEmpty());
-    QVERIFY(f.app.category_listbox->selectionModel()->selectedIndexes().isEmpty());
-    if (f.app.filter_product) QCOMPARE(f.app.filter_product->currentText(), QString("Все"));
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
-    QCOMPARE(page_captions(f.app).last(), QString("Динамика"));
-    QCOMPARE(side_panel_texts(f.app).at(1), side_revenue);
+    QTest::mouseClick(reset_button(f.window), Qt::LeftButton);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{6});
+    QVERIFY(f.find<QLineEdit>("filter_date_to")->text().isEmpty());
+    QVERIFY(f.find<QListView>("category_listbox")->selectionModel()->selectedIndexes().isEmpty());
+    if (products) QCOMPARE(products->currentText(), QString("Все"));
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{110, 100}));
+    QCOMPARE(page_captions(f.window).last(), QString("Динамика"));
+    QCOMPARE(side_panel_texts(f.window).at(1), side_revenue);
   }
 
   void filters_are_off_after_a_load_until_the_next_run() {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, "Дата", "Товар");
-    QVERIFY(f.app.filter_panel->isEnabled());
+    QVERIFY(f.find<dashboard::view::FilterPanelView>("filter_panel")->isEnabled());
 
     const QByteArray other =
         "Дата,Категория,Регион,Товар,Сумма\n"
         "2024-05-01,Техника,Запад,Лампа,500\n"
         "2024-05-02,Техника,Запад,Лампа,700\n";
     f.load(f.write_file("other.csv", other));
-    QCOMPARE(f.app.lbl_status->text(), QString("other.csv | 2 строк"));
-    QVERIFY(!f.app.filter_panel->isEnabled());
-    QVERIFY(!reset_button(f.app)->isEnabled());
-    QVERIFY(!f.app.filter_panel->toolTip().isEmpty());
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("other.csv | 2 строк"));
+    QVERIFY(!f.find<dashboard::view::FilterPanelView>("filter_panel")->isEnabled());
+    QVERIFY(!reset_button(f.window)->isEnabled());
+    QVERIFY(!f.find<dashboard::view::FilterPanelView>("filter_panel")->toolTip().isEmpty());
     // Neither a filter action nor a reset brings the old rows back under the new name.
-    f.app.apply_filters_and_update();
-    f.app.reset_filters();
-    QCOMPARE(f.app.df->row_count(), size_t{2});
-    QCOMPARE(f.app.df->column("Сумма").number_at(0), 500.0);
+    f.invoke("apply_filters");
+    f.invoke("reset_filters");
+    QCOMPARE(f.session().working_table()->row_count(), size_t{2});
+    QCOMPARE(f.session().working_table()->column("Сумма").number_at(0), 500.0);
     // The last run's pages stay on show.
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{110, 100}));
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{110, 100}));
 
     // The next run rebuilds the dashboard for the new table, with the filters on again.
-    AppFixture::choose(f.app.combo_cat, "Категория");
-    AppFixture::choose(f.app.combo_param1, "Сумма");
-    AppFixture::choose(f.app.combo_date, "Дата");
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
-    QVERIFY(f.app.filter_panel->isEnabled());
-    QVERIFY(f.app.filter_panel->toolTip().isEmpty());
-    click_entry(f.app.category_listbox, "Техника");
-    QCOMPARE(f.app.df->row_count(), size_t{2});
-    QCOMPARE(page_bars(f.app, "Категории"), (QList<qreal>{1200}));
+    AppFixture::choose(f.find<QComboBox>("combo_cat"), "Категория");
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
+    AppFixture::choose(f.find<QComboBox>("combo_date"), "Дата");
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
+    QVERIFY(f.find<dashboard::view::FilterPanelView>("filter_panel")->isEnabled());
+    QVERIFY(f.find<dashboard::view::FilterPanelView>("filter_panel")->toolTip().isEmpty());
+    click_entry(f.find<QListView>("category_listbox"), "Техника");
+    QCOMPARE(f.session().working_table()->row_count(), size_t{2});
+    QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{1200}));
   }
 
   void the_facilities_reach_the_dashboard_data() {
@@ -252,21 +307,64 @@ class DashboardWiring : public QObject {
 
   void the_facilities_reach_the_dashboard() {
     QFETCH(bool, available);
-    AppFixture f(Facilities{available, available});
+    AppFixture f(dashboard::Facilities{available, available});
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, "Дата", "");
     QStringList panel_texts;
-    for (const QLabel* label : f.app.filter_panel->findChildren<QLabel*>())
+    for (const QLabel* label :
+         f.find<dashboard::view::FilterPanelView>("filter_panel")->findChildren<QLabel*>())
       panel_texts << label->text();
     QCOMPARE(panel_texts.contains("(yyyy-mm-dd)"), !available);
     QStringList overview_texts;
-    for (const QLabel* label : f.app.dashboard_nb->widget(0)->findChildren<QLabel*>())
+    for (const QLabel* label :
+         f.find<QTabWidget>("dashboard_nb")->widget(0)->findChildren<QLabel*>())
       overview_texts << label->text();
     QCOMPARE(overview_texts.contains("Treemap недоступен"), !available);
     // Plain entries still filter on Return.
-    QTest::keyClicks(f.app.filter_date_to, "2024-01-31");
-    QTest::keyClick(f.app.filter_date_to, Qt::Key_Return);
-    QCOMPARE(f.app.df->row_count(), size_t{2});
+    QTest::keyClicks(f.find<QLineEdit>("filter_date_to"), "2024-01-31");
+    QTest::keyClick(f.find<QLineEdit>("filter_date_to"), Qt::Key_Return);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{2});
+  }
+
+  // One filter sequence through the window's panel and through a session driven as the batch
+  // runner drives it: after every step the same working table and side panel.
+  void the_window_and_the_batch_session_filter_alike() {
+    AppFixture f;
+    const QString path = f.write_file("sales.csv", kSmallSales);
+    f.load(path);
+    run_with_roles(f, "Дата", "Товар");
+    workbench::WorkbenchSession batch;
+    batch.load(path.toStdString());
+    const analysis::RunResult run =
+        batch.run(f.find<SettingsTab>("frame_main")->request(), [](const std::string&) {});
+    const auto& outcome = std::get<analysis::AnalysisOutcome>(run);
+    batch.build_dashboard(outcome.roles);
+    batch.dashboard_pages(outcome.statistics);
+    batch.refresh_side_panel();
+
+    const std::vector<FilterStep> steps = {
+        {"", {"Еда"}, ""},  {"2024-02-01", {"Еда"}, ""},     {"2024-02-01", {}, "Хлеб"},
+        {"", {}, "", true}, {"", {"Напитки", "Еда"}, "Чай"}, {"2024-03-01", {}, ""},
+        {"", {}, "", true},
+    };
+    dashboard::FilterSelection last;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const FilterStep& step = steps[i];
+      if (step.reset) {
+        QTest::mouseClick(reset_button(f.window), Qt::LeftButton);
+        QVERIFY(batch.reset_filters(last).has_value());
+      } else {
+        filter_in_window(f, step);
+        last = batch_selection(batch, step);
+        QVERIFY(batch.apply_filters(last).has_value());
+      }
+      const Table& shown = *f.session().working_table();
+      const Table& batch_table = *batch.working_table();
+      QVERIFY2(shown.row_count() == batch_table.row_count(), qPrintable(QString::number(i)));
+      QCOMPARE(sales_total(shown), sales_total(batch_table));
+      QVERIFY2(f.session().side_panel_key() == batch.side_panel_key(),
+               qPrintable(QString::number(i)));
+    }
   }
 
   void a_failed_load_leaves_the_filters_on() {
@@ -274,11 +372,11 @@ class DashboardWiring : public QObject {
     f.load(f.write_file("sales.csv", kSmallSales));
     run_with_roles(f, "Дата", "");
     f.load(f.folder.filePath("missing.csv"));
-    QVERIFY(f.app.filter_panel->isEnabled());
-    click_entry(f.app.category_listbox, "Напитки");
-    QCOMPARE(f.app.df->row_count(), size_t{3});
+    QVERIFY(f.find<dashboard::view::FilterPanelView>("filter_panel")->isEnabled());
+    click_entry(f.find<QListView>("category_listbox"), "Напитки");
+    QCOMPARE(f.session().working_table()->row_count(), size_t{3});
   }
 };
 
-TRELMOR_TEST_CLASS(DashboardWiring);
+TRELMOR_QTEST(DashboardWiring);
 #include "dashboard_wiring_test.moc"

@@ -2,13 +2,14 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include "desktop/intake/column_report.h"
 #include "desktop/intake/data_check_dialog.h"
+#include "desktop/workbench/column_report.h"
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::desktop;
+using namespace trelmor::workbench;
 
 namespace {
 
@@ -42,13 +43,13 @@ class DataCheck : public QObject {
     AppFixture f;
     const QString long_name = repeat("Д", 40);
     f.load(f.write_file("t.csv", (long_name + ",Текст,Сумма\n1,а,-4\n2,,2.5\n3,в,\n").toUtf8()));
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    QVERIFY(f.app.data_check_dialog);
-    DataCheckDialog* dialog = f.app.data_check_dialog;
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    QVERIFY(f.data_check());
+    DataCheckDialog* dialog = f.data_check();
     QCOMPARE(dialog->windowTitle(), QString("Диагностика и Исправление"));
     QCOMPARE(dialog->size(), QSize(950, 650));
     QVERIFY(dialog->isModal());
-    const QStringList lines = dialog->report->toPlainText().split('\n');
+    const QStringList lines = control<QPlainTextEdit>(*dialog, "report")->toPlainText().split('\n');
     QCOMPARE(lines.at(0), QString("Колонка                        | Тип        | NaN     | "
                                   "Отриц.  | Статус"));
     QCOMPARE(lines.at(1), repeat("-", 80));
@@ -58,8 +59,8 @@ class DataCheck : public QObject {
     QCOMPARE(lines.at(4),
              "Сумма                          | float64    | 1       | 1       | ❌ ОШИБКИ");
     // The repair choices start at "zero" and "abs".
-    QVERIFY(dialog->nan_zero->isChecked());
-    QVERIFY(dialog->neg_abs->isChecked());
+    QVERIFY(control<QRadioButton>(*dialog, "nan_zero")->isChecked());
+    QVERIFY(control<QRadioButton>(*dialog, "neg_abs")->isChecked());
     dialog->close();
   }
 
@@ -105,24 +106,27 @@ class DataCheck : public QObject {
     // The worked example: -4, 2 and a missing cell; with "mean" the gap becomes -1 first.
     f.load(f.write_file("t.csv", "Число,Текст,Сумма\n-4,а,1\n2,,1\n,в,1\n"));
     f.dialogs.boxes.clear();
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    DataCheckDialog* dialog = f.app.data_check_dialog;
-    QRadioButton* nan_button = nan_mode == "mean"   ? dialog->nan_mean
-                               : nan_mode == "drop" ? dialog->nan_drop
-                                                    : dialog->nan_zero;
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    DataCheckDialog* dialog = f.data_check();
+    QRadioButton* nan_button = nan_mode == "mean"   ? control<QRadioButton>(*dialog, "nan_mean")
+                               : nan_mode == "drop" ? control<QRadioButton>(*dialog, "nan_drop")
+                                                    : control<QRadioButton>(*dialog, "nan_zero");
     QTest::mouseClick(nan_button, Qt::LeftButton);
-    QTest::mouseClick(neg_mode == "abs" ? dialog->neg_abs : dialog->neg_zero, Qt::LeftButton);
-    QTest::mouseClick(dialog->btn_apply, Qt::LeftButton);
+    QTest::mouseClick(neg_mode == "abs" ? control<QRadioButton>(*dialog, "neg_abs")
+                                        : control<QRadioButton>(*dialog, "neg_zero"),
+                      Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*dialog, "btn_apply"), Qt::LeftButton);
 
-    QCOMPARE(column_texts(*f.app.df, "Число"), numbers);
-    QCOMPARE(column_texts(*f.app.df, "Текст"), texts);
+    QCOMPARE(column_texts(*f.session().working_table(), "Число"), numbers);
+    QCOMPARE(column_texts(*f.session().working_table(), "Текст"), texts);
     QCOMPARE(f.dialogs.boxes.size(), size_t{1});
     QCOMPARE(f.dialogs.boxes[0].title, QString("Готово"));
     QCOMPARE(f.dialogs.boxes[0].text,
              QString("Данные очищены!\nИсправлено отрицательных значений: %1").arg(fixed));
-    QCOMPARE(f.app.lbl_status->text(), QString("Очищено | %1 строк").arg(numbers.size()));
-    QVERIFY(f.app.lbl_status->styleSheet().contains("blue"));
-    QTRY_VERIFY(!f.app.data_check_dialog);
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(),
+             QString("Очищено | %1 строк").arg(numbers.size()));
+    QVERIFY(f.find<QLabel>("lbl_status")->styleSheet().contains("blue"));
+    QTRY_VERIFY(!f.data_check());
   }
 
   void drop_can_leave_no_rows_and_plain_counts_after_a_repair() {
@@ -130,17 +134,17 @@ class DataCheck : public QObject {
     QByteArray rows = "a,b\n";
     for (int i = 0; i < 1500; ++i) rows += QByteArray::number(i) + (i % 2 ? ",\n" : ",1\n");
     f.load(f.write_file("t.csv", rows));
-    QCOMPARE(f.app.lbl_status->text(), QString("t.csv | 1,500 строк"));
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    QTest::mouseClick(f.app.data_check_dialog->btn_apply, Qt::LeftButton);
-    QCOMPARE(f.app.lbl_status->text(), QString("Очищено | 1500 строк"));
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("t.csv | 1,500 строк"));
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*f.data_check(), "btn_apply"), Qt::LeftButton);
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("Очищено | 1500 строк"));
 
     f.load(f.write_file("gaps.csv", "a,b\n1,\n,2\n"));
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    QTest::mouseClick(f.app.data_check_dialog->nan_drop, Qt::LeftButton);
-    QTest::mouseClick(f.app.data_check_dialog->btn_apply, Qt::LeftButton);
-    QCOMPARE(f.app.df->row_count(), size_t{0});
-    QCOMPARE(f.app.lbl_status->text(), QString("Очищено | 0 строк"));
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*f.data_check(), "nan_drop"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*f.data_check(), "btn_apply"), Qt::LeftButton);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{0});
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("Очищено | 0 строк"));
   }
 
   // After a run the working table shares its columns with the dashboard's snapshot, and the
@@ -153,38 +157,38 @@ class DataCheck : public QObject {
                         "2024-01-05,Чай,-10.5,3\n"
                         "2024-02-03,Хлеб,5.5,4\n"
                         "2024-03-09,Кофе,20.5,1\n"));
-    QTest::mouseClick(f.app.radio_calc, Qt::LeftButton);
-    AppFixture::choose(f.app.combo_date, "Дата");
-    AppFixture::choose(f.app.combo_label, "Товар");
-    AppFixture::choose(f.app.combo_param1, "Цена");
-    AppFixture::choose(f.app.combo_param2, "Количество");
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
-    QVERIFY(f.app.df_filtered);
+    QTest::mouseClick(f.find<QRadioButton>("radio_calc"), Qt::LeftButton);
+    AppFixture::choose(f.find<QComboBox>("combo_date"), "Дата");
+    AppFixture::choose(f.find<QComboBox>("combo_label"), "Товар");
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Цена");
+    AppFixture::choose(f.find<QComboBox>("combo_param2"), "Количество");
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
+    QVERIFY(f.snapshot());
     const QStringList prices{"-10.5", "5.5", "20.5"};
-    QCOMPARE(column_texts(*f.app.df, "_Price"), prices);
+    QCOMPARE(column_texts(*f.session().working_table(), "_Price"), prices);
 
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    QTest::mouseClick(f.app.data_check_dialog->neg_abs, Qt::LeftButton);
-    QTest::mouseClick(f.app.data_check_dialog->btn_apply, Qt::LeftButton);
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*f.data_check(), "neg_abs"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*f.data_check(), "btn_apply"), Qt::LeftButton);
 
     const QStringList repaired{"10.5", "5.5", "20.5"};
-    QCOMPARE(column_texts(*f.app.df, "Цена"), repaired);
-    QCOMPARE(column_texts(*f.app.df, "_Price"), repaired);
-    QCOMPARE(column_texts(*f.app.df_filtered, "Цена"), prices);
-    QCOMPARE(column_texts(*f.app.df_filtered, "_Price"), prices);
+    QCOMPARE(column_texts(*f.session().working_table(), "Цена"), repaired);
+    QCOMPARE(column_texts(*f.session().working_table(), "_Price"), repaired);
+    QCOMPARE(column_texts(*f.snapshot(), "Цена"), prices);
+    QCOMPARE(column_texts(*f.snapshot(), "_Price"), prices);
   }
 
   void closing_the_dialog_changes_nothing() {
     AppFixture f;
     f.load(f.write_file("t.csv", "a\n-1\n\n2\n"));
-    const QString status = f.app.lbl_status->text();
-    QTest::mouseClick(f.app.btn_check, Qt::LeftButton);
-    f.app.data_check_dialog->close();
-    QTRY_VERIFY(!f.app.data_check_dialog);
-    QCOMPARE(column_texts(*f.app.df, "a"), (QStringList{"-1", "2"}));
-    QCOMPARE(f.app.lbl_status->text(), status);
+    const QString status = f.find<QLabel>("lbl_status")->text();
+    QTest::mouseClick(f.find<QPushButton>("btn_check"), Qt::LeftButton);
+    f.data_check()->close();
+    QTRY_VERIFY(!f.data_check());
+    QCOMPARE(column_texts(*f.session().working_table(), "a"), (QStringList{"-1", "2"}));
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), status);
   }
 };
 
-TRELMOR_TEST_CLASS(DataCheck);
+TRELMOR_QTEST(DataCheck);
 #include "data_check_test.moc"

@@ -2,21 +2,25 @@
 #include <QFileInfo>
 
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::desktop;
 
 namespace {
 
-analysis::ResultsStorage small_storage() {
-  analysis::ResultsStorage storage;
-  Table table;
-  table.set_column("Показатель", Column::texts({std::optional<std::string>("Общая выручка")}));
-  table.set_column("Значение", Column::float64s({210.0}));
-  storage.store("Общие_показатели", table);
-  storage.store("Динамика_по_годам", table);
-  return storage;
+// Loads the small table and runs the analysis with every option off, as a user would, so
+// there are results to export; the log's lines after it count from the returned position.
+qsizetype run_small(AppFixture& f, const QByteArray& table = kSmallSales) {
+  f.load(f.write_file("sales.csv", table));
+  AppFixture::choose(f.find<QComboBox>("combo_cat"), "Категория");
+  AppFixture::choose(f.find<QComboBox>("combo_label"), "Товар");
+  AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
+  for (QCheckBox* check : f.option_checks()) check->setChecked(false);
+  f.click("btn_analyze");
+  if (f.session().results().empty()) qFatal("the run left no results");
+  f.dialogs.boxes.clear();
+  return f.log_lines().size();
 }
 
 QByteArray file_bytes(const QString& path) {
@@ -38,15 +42,15 @@ class Export : public QObject {
  private slots:
   void an_empty_storage_is_refused() {
     AppFixture f;
-    f.app.export_excel();
+    f.invoke("export_excel");
     QCOMPARE(box_lines(f.dialogs), QStringList{"warning|Нет данных|Сначала выполните анализ."});
     QVERIFY(f.dialogs.save_title.isEmpty());
   }
 
   void the_save_dialog_and_cancel() {
     AppFixture f;
-    f.app.results_storage = small_storage();
-    f.app.export_excel();
+    const qsizetype run_lines = run_small(f);
+    f.invoke("export_excel");
     QCOMPARE(f.dialogs.save_title, QString("Сохранить расширенный отчёт"));
     QCOMPARE(f.dialogs.save_suffix, QString("xlsx"));
     QCOMPARE(f.dialogs.save_types.size(), 2);
@@ -55,7 +59,7 @@ class Export : public QObject {
     QCOMPARE(f.dialogs.save_types[1].caption + " " + f.dialogs.save_types[1].patterns,
              QString("CSV файл *.csv"));
     QVERIFY(f.dialogs.boxes.empty());
-    QVERIFY(f.log_lines().isEmpty());
+    QVERIFY(f.log_lines().mid(run_lines).isEmpty());
   }
 
   // The answer to the opening question and whether the desktop's opener takes the file.
@@ -76,19 +80,20 @@ class Export : public QObject {
     QFETCH(bool, opener_works);
     QFETCH(QStringList, extra_boxes);
     AppFixture f;
-    f.app.results_storage = small_storage();
+    const qsizetype run_lines = run_small(f);
     const QString path = f.folder.filePath("отчёт.xlsx");
     f.dialogs.save_answers << path;
     f.dialogs.yes_no_answers << open;
     f.dialogs.opener_works = opener_works;
-    f.app.export_excel();
+    f.invoke("export_excel");
     QStringList expected = {
-        "information|Успешный экспорт|✅ Отчёт успешно сохранён!\n\n📄 Файл: отчёт.xlsx\n📊 "
-        "Листов: 3\n",
+        QString("information|Успешный экспорт|✅ Отчёт успешно сохранён!\n\n📄 Файл: "
+                "отчёт.xlsx\n📊 Листов: %1\n")
+            .arg(f.session().results().size() + 1),
         "question|Открыть файл|Хотите открыть сохранённый файл для проверки?"};
     for (const QString& box : extra_boxes) expected << box.arg(path);
     QCOMPARE(box_lines(f.dialogs), expected);
-    QCOMPARE(f.log_lines(), QStringList{"💾 Расширенный отчёт сохранён: отчёт.xlsx"});
+    QCOMPARE(f.log_lines().mid(run_lines), QStringList{"💾 Расширенный отчёт сохранён: отчёт.xlsx"});
     QCOMPARE(f.dialogs.opened, open ? QStringList{path} : QStringList{});
     QVERIFY(file_bytes(path).startsWith("PK"));
   }
@@ -108,38 +113,36 @@ class Export : public QObject {
     QFETCH(QString, target);
     QFETCH(QString, box);
     AppFixture f;
-    f.app.results_storage = small_storage();
+    const qsizetype run_lines = run_small(f);
     f.dialogs.save_answers << (target.contains("%1") ? target.arg(f.folder.path()) : target);
-    f.app.export_excel();
+    f.invoke("export_excel");
     QCOMPARE(f.dialogs.boxes.size(), size_t{1});
     QVERIFY2(box_lines(f.dialogs).at(0).startsWith(box), qPrintable(box_lines(f.dialogs).at(0)));
-    QVERIFY(f.log_lines().isEmpty());
+    QVERIFY(f.log_lines().mid(run_lines).isEmpty());
     QVERIFY(f.dialogs.opened.isEmpty());
   }
 
   void a_failed_export_leaves_an_existing_file_unchanged() {
     AppFixture f;
-    analysis::ResultsStorage storage = small_storage();
-    Table too_long;  // more rows than a sheet holds
-    too_long.set_column("N", Column::int64s(std::vector<int64_t>(1'048'574, 1)));
-    storage.store("Метрики_по_продуктам", too_long);
-    f.app.results_storage = storage;
+    // A product name longer than a cell holds.
+    const QByteArray long_name(33'000, 'x');
+    const qsizetype run_lines = run_small(f, "Категория,Товар,Сумма\nA," + long_name + ",5\n");
     const QString path = f.write_file("old.xlsx", "the previous report");
     f.dialogs.save_answers << path;
-    f.app.export_excel();
+    f.invoke("export_excel");
     QCOMPARE(f.dialogs.boxes.size(), size_t{1});
     QCOMPARE(f.dialogs.boxes[0].title, QString("Ошибка экспорта"));
-    QVERIFY(f.dialogs.boxes[0].text.contains("Метрики_по_продуктам"));
+    QVERIFY(f.dialogs.boxes[0].text.startsWith("❌ Не удалось сохранить файл:\n\n"));
     QCOMPARE(file_bytes(path), QByteArray("the previous report"));
-    QVERIFY(f.log_lines().isEmpty());
+    QVERIFY(f.log_lines().mid(run_lines).isEmpty());
   }
 
   void without_styling_the_plain_report_is_written() {
     AppFixture f({}, report::ReportCapabilities{false});
-    f.app.results_storage = small_storage();
+    const qsizetype run_lines = run_small(f);
     const QString path = f.folder.filePath("plain.xlsx");
     f.dialogs.save_answers << path;
-    f.app.export_excel();
+    f.invoke("export_excel");
     QCOMPARE(f.dialogs.boxes.size(), size_t{2});
     QCOMPARE(f.dialogs.boxes[0].kind, QString("warning"));
     QVERIFY(
@@ -147,16 +150,16 @@ class Export : public QObject {
     QCOMPARE(f.dialogs.boxes[1].title, QString("Экспорт завершён"));
     QVERIFY(f.dialogs.boxes[1].text.startsWith("Создан отчёт без интерактивных функций.\n"));
     QVERIFY(file_bytes(path).startsWith("PK"));
-    QVERIFY(f.log_lines().isEmpty());
+    QVERIFY(f.log_lines().mid(run_lines).isEmpty());
 
     f.dialogs.boxes.clear();
     f.dialogs.save_answers << f.folder.filePath("absent/plain.xlsx");
-    f.app.export_excel();
+    f.invoke("export_excel");
     QCOMPARE(f.dialogs.boxes.size(), size_t{2});
     QCOMPARE(f.dialogs.boxes[1].title, QString("Ошибка"));
     QVERIFY(f.dialogs.boxes[1].text.startsWith("Не удалось создать файл: "));
   }
 };
 
-TRELMOR_TEST_CLASS(Export);
+TRELMOR_QTEST(Export);
 #include "export_test.moc"

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor::desktop;
 
@@ -65,31 +65,34 @@ class RunAnalysis : public QObject {
     QFETCH(QString, text);
     AppFixture f;
     if (load) f.load(f.write_file("sales.csv", kSmallSales));
-    QTest::mouseClick(mode == "sum" ? f.app.radio_sum : f.app.radio_calc, Qt::LeftButton);
-    if (!param1.isEmpty()) AppFixture::choose(f.app.combo_param1, param1);
-    if (!param2.isEmpty()) AppFixture::choose(f.app.combo_param2, param2);
-    f.app.log(QString("earlier line"));
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QTest::mouseClick(
+        mode == "sum" ? f.find<QRadioButton>("radio_sum") : f.find<QRadioButton>("radio_calc"),
+        Qt::LeftButton);
+    if (!param1.isEmpty()) AppFixture::choose(f.find<QComboBox>("combo_param1"), param1);
+    if (!param2.isEmpty()) AppFixture::choose(f.find<QComboBox>("combo_param2"), param2);
+    f.window.log(QString("earlier line"));
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
     QCOMPARE(f.dialogs.boxes.size(), size_t{1});
     QCOMPARE(f.dialogs.boxes[0].kind, QString("warning"));
     QCOMPARE(f.dialogs.boxes[0].title, title);
     QCOMPARE(f.dialogs.boxes[0].text, text);
     QCOMPARE(f.log_lines(), QStringList{"earlier line"});
-    QVERIFY(f.app.results_storage.empty());
-    QVERIFY(!f.app.btn_export->isEnabled());
+    QVERIFY(f.session().results().empty());
+    QVERIFY(!f.find<QPushButton>("btn_export")->isEnabled());
   }
 
   void log_appends_each_message_and_one_line_break() {
     AppFixture f;
-    f.app.log(QString("первая\nвторая"));
-    f.app.log(QString());
-    f.app.log(std::string("⚠ третья"));
-    QCOMPARE(f.app.txt_log->toPlainText(), QString("первая\nвторая\n\n⚠ третья\n"));
+    f.window.log(QString("первая\nвторая"));
+    f.window.log(QString());
+    f.window.log(std::string("⚠ третья"));
+    QCOMPARE(f.find<QPlainTextEdit>("txt_log")->toPlainText(),
+             QString("первая\nвторая\n\n⚠ третья\n"));
   }
 
   void a_run_without_a_table_is_refused() {
     AppFixture f;
-    f.app.run_analysis();  // the button itself is disabled until a load
+    f.invoke("run_analysis");  // the button itself is disabled until a load
     QCOMPARE(f.dialogs.boxes.size(), size_t{1});
     QCOMPARE(f.dialogs.boxes[0].title, QString("Нет данных"));
     QCOMPARE(f.dialogs.boxes[0].text, QString("Загрузите файл."));
@@ -101,15 +104,15 @@ class RunAnalysis : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     f.load(f.write_file("sales.csv", kSmallSales));
     f.dialogs.boxes.clear();
-    AppFixture::choose(f.app.combo_cat, "Категория");
-    AppFixture::choose(f.app.combo_cat2, "Регион");
-    AppFixture::choose(f.app.combo_cost, "Себестоимость");
-    AppFixture::choose(f.app.combo_param1, "Сумма");
+    AppFixture::choose(f.find<QComboBox>("combo_cat"), "Категория");
+    AppFixture::choose(f.find<QComboBox>("combo_cat2"), "Регион");
+    AppFixture::choose(f.find<QComboBox>("combo_cost"), "Себестоимость");
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
     for (const char* off : {"time_trends", "seasonality", "forecast"})
-      f.app.chk_vars.at(off)->setChecked(false);
-    f.app.log(QString("line of an earlier run"));
-    PaintCounter paints(f.app.txt_log);
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+      f.find<QCheckBox>(QString("chk_vars.%1").arg(off))->setChecked(false);
+    f.window.log(QString("line of an earlier run"));
+    PaintCounter paints(f.find<QPlainTextEdit>("txt_log"));
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
 
     const QStringList expected = {
         "🚀 Запуск расширенного анализа...",
@@ -125,20 +128,21 @@ class RunAnalysis : public QObject {
     QCOMPARE(f.log_lines(), expected);
     QVERIFY(f.dialogs.boxes.empty());
     // The log was brought into view when the run started.
-    const QRect viewport = f.app.settings_column->viewport()->rect();
-    QWidget* viewport_widget = f.app.settings_column->viewport();
-    QVERIFY(viewport.contains(f.app.txt_log->mapTo(viewport_widget, QPoint(0, 0))));
-    QVERIFY(viewport.contains(
-        f.app.txt_log->mapTo(viewport_widget, QPoint(0, f.app.txt_log->height() - 1))));
-    QVERIFY(f.app.btn_export->isEnabled());
-    QVERIFY(f.app.btn_analyze->isEnabled());
-    QVERIFY(f.app.results_storage.contains("Общие_показатели"));
-    QVERIFY(f.app.results_storage.contains("Метрики_по_категориям"));
-    QVERIFY(f.app.df->has_column("Прибыль"));
-    QCOMPARE(f.app.cat_col.value_or(""), std::string("Категория"));
-    QVERIFY(!f.app.lbl_col.has_value());
-    QVERIFY(f.app.df_filtered.has_value());
-    QVERIFY(!f.app.last_dashboard_key.has_value());
+    const QRect viewport = f.find<QScrollArea>("settings_column")->viewport()->rect();
+    QWidget* viewport_widget = f.find<QScrollArea>("settings_column")->viewport();
+    QVERIFY(
+        viewport.contains(f.find<QPlainTextEdit>("txt_log")->mapTo(viewport_widget, QPoint(0, 0))));
+    QVERIFY(viewport.contains(f.find<QPlainTextEdit>("txt_log")->mapTo(
+        viewport_widget, QPoint(0, f.find<QPlainTextEdit>("txt_log")->height() - 1))));
+    QVERIFY(f.find<QPushButton>("btn_export")->isEnabled());
+    QVERIFY(f.find<QPushButton>("btn_analyze")->isEnabled());
+    QVERIFY(f.session().results().contains("Общие_показатели"));
+    QVERIFY(f.session().results().contains("Метрики_по_категориям"));
+    QVERIFY(f.session().working_table()->has_column("Прибыль"));
+    QCOMPARE(f.session().dashboard()->roles().cat_col, std::string("Категория"));
+    QVERIFY(f.session().dashboard()->roles().lbl_col.empty());
+    QVERIFY(f.snapshot() != nullptr);
+    QVERIFY(!f.session().side_panel_key().has_value());
     // The pane repainted while the run wrote its lines, not only once at the end.
     QSet<int> counts(paints.lines_at_paint.begin(), paints.lines_at_paint.end());
     QVERIFY2(counts.size() >= expected.size() - 1,
@@ -148,20 +152,20 @@ class RunAnalysis : public QObject {
   void a_calc_run_logs_its_measure_and_keeps_choices() {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
-    QTest::mouseClick(f.app.radio_calc, Qt::LeftButton);
-    AppFixture::choose(f.app.combo_param1, "Цена");
-    AppFixture::choose(f.app.combo_param2, "Количество");
-    AppFixture::choose(f.app.combo_label, "Товар");
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
+    QTest::mouseClick(f.find<QRadioButton>("radio_calc"), Qt::LeftButton);
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Цена");
+    AppFixture::choose(f.find<QComboBox>("combo_param2"), "Количество");
+    AppFixture::choose(f.find<QComboBox>("combo_label"), "Товар");
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
     const QStringList lines = f.log_lines();
     QCOMPARE(lines.at(1), QString("📊 Продажи рассчитаны: Цена × Количество"));
     QCOMPARE(lines.at(2), QString("💰 Общий объём продаж: 210.00"));
     QVERIFY(lines.contains("📊 Расчёт эластичности спроса..."));
     QCOMPARE(lines.last(), QString("Дашборд успешно построен! 📊"));
-    QCOMPARE(f.app.combo_param1->currentText(), QString("Цена"));
-    QVERIFY(f.app.results_storage.contains("Метрики_по_продуктам"));
+    QCOMPARE(f.find<QComboBox>("combo_param1")->currentText(), QString("Цена"));
+    QVERIFY(f.session().results().contains("Метрики_по_продуктам"));
   }
 };
 
-TRELMOR_TEST_CLASS(RunAnalysis);
+TRELMOR_QTEST(RunAnalysis);
 #include "run_analysis_test.moc"

@@ -5,11 +5,11 @@
 #include <QScrollBar>
 
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor::desktop;
 
-class SettingsTab : public QObject {
+class SettingsTabTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -41,30 +41,34 @@ class SettingsTab : public QObject {
     AppFixture f;
     f.window.show();
     f.load(f.write_file("sales.csv", kSmallSales));
-    AppFixture::choose(f.app.combo_param1, "Цена");
-    QVERIFY(!f.app.combo_param2->isVisible());
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Цена");
+    QVERIFY(!f.find<QComboBox>("combo_param2")->isVisible());
     for (const QString& click : clicks) {
-      QTest::mouseClick(click == "sum" ? f.app.radio_sum : f.app.radio_calc, Qt::LeftButton);
+      QTest::mouseClick(
+          click == "sum" ? f.find<QRadioButton>("radio_sum") : f.find<QRadioButton>("radio_calc"),
+          Qt::LeftButton);
       // Row 8 appears on the first click and stays.
-      QVERIFY(f.app.combo_param2->isVisible());
-      QVERIFY(f.app.lbl_param2->isVisible());
-      QVERIFY(f.app.combo_param2->isEnabled());
-      if (f.app.combo_param2->currentIndex() < 0)
-        AppFixture::choose(f.app.combo_param2, "Количество");
+      QVERIFY(f.find<QComboBox>("combo_param2")->isVisible());
+      QVERIFY(f.find<QLabel>("lbl_param2")->isVisible());
+      QVERIFY(f.find<QComboBox>("combo_param2")->isEnabled());
+      if (f.find<QComboBox>("combo_param2")->currentIndex() < 0)
+        AppFixture::choose(f.find<QComboBox>("combo_param2"), "Количество");
     }
-    QCOMPARE(f.app.calc_mode, mode);
-    QCOMPARE(f.app.lbl_param1->text(), first);
-    QCOMPARE(f.app.lbl_param2->text(), second);
-    QCOMPARE(f.app.combo_param1->accessibleName(), first);
-    QCOMPARE(f.app.combo_param2->accessibleName(), second);
+    QCOMPARE(f.calc_mode(), mode);
+    QCOMPARE(f.find<QLabel>("lbl_param1")->text(), first);
+    QCOMPARE(f.find<QLabel>("lbl_param2")->text(), second);
+    QCOMPARE(f.find<QComboBox>("combo_param1")->accessibleName(), first);
+    QCOMPARE(f.find<QComboBox>("combo_param2")->accessibleName(), second);
     int row = -1, column = -1, row_span = 0, column_span = 0;
-    f.app.columns_grid->getItemPosition(f.app.columns_grid->indexOf(f.app.combo_param2), &row,
-                                        &column, &row_span, &column_span);
+    f.find<QGridLayout>("columns_grid")
+        ->getItemPosition(
+            f.find<QGridLayout>("columns_grid")->indexOf(f.find<QComboBox>("combo_param2")), &row,
+            &column, &row_span, &column_span);
     QCOMPARE(row, 8);
     QCOMPARE(column, 1);
     // Choices survive every switch.
-    QCOMPARE(f.app.combo_param1->currentText(), QString("Цена"));
-    QCOMPARE(f.app.combo_param2->currentText(), QString("Количество"));
+    QCOMPARE(f.find<QComboBox>("combo_param1")->currentText(), QString("Цена"));
+    QCOMPARE(f.find<QComboBox>("combo_param2")->currentText(), QString("Количество"));
   }
 
   void the_side_panel_takes_at_most_1300_pixels_data() {
@@ -80,10 +84,12 @@ class SettingsTab : public QObject {
     f.window.resize(size);
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    const int page = f.app.frame_main->width();
-    const int natural = f.app.settings_column->minimumWidth();
-    QCOMPARE(f.app.dashboard_side->width(), std::min(1300, page - natural));
-    QCOMPARE(f.app.settings_column->width() + f.app.dashboard_side->width(), page);
+    const int page = f.find<QWidget>("frame_main")->width();
+    const int natural = f.find<QScrollArea>("settings_column")->minimumWidth();
+    QCOMPARE(f.find<QFrame>("dashboard_side")->width(), std::min(1300, page - natural));
+    QCOMPARE(
+        f.find<QScrollArea>("settings_column")->width() + f.find<QFrame>("dashboard_side")->width(),
+        page);
   }
 
   void the_column_scrolls_when_the_window_is_low() {
@@ -91,13 +97,13 @@ class SettingsTab : public QObject {
     f.window.resize(1000, 700);
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    QScrollBar* bar = f.app.settings_column->verticalScrollBar();
+    QScrollBar* bar = f.find<QScrollArea>("settings_column")->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(f.app.settings_column->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(f.find<QScrollArea>("settings_column")->horizontalScrollBar()->maximum(), 0);
   }
 };
 
-TRELMOR_TEST_CLASS(SettingsTab);
+TRELMOR_QTEST(SettingsTabTest);
 #include "settings_tab_test.moc"

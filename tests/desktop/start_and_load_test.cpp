@@ -3,15 +3,17 @@
 #include <QTabWidget>
 
 #include "tests/desktop/app_fixture.h"
-#include "tests/desktop/test_classes.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor::desktop;
 
 namespace {
 
-QList<QComboBox*> pickers(const TrelmorApp& app) {
-  return {app.combo_cat,  app.combo_cat2,   app.combo_label, app.combo_date,
-          app.combo_cost, app.combo_param1, app.combo_param2};
+QList<QComboBox*> pickers(const QWidget& window) {
+  return {control<QComboBox>(window, "combo_cat"),   control<QComboBox>(window, "combo_cat2"),
+          control<QComboBox>(window, "combo_label"), control<QComboBox>(window, "combo_date"),
+          control<QComboBox>(window, "combo_cost"),  control<QComboBox>(window, "combo_param1"),
+          control<QComboBox>(window, "combo_param2")};
 }
 
 QStringList items(const QComboBox* picker) {
@@ -31,54 +33,56 @@ class StartAndLoad : public QObject {
     QCOMPARE(f.window.windowTitle(), QString("Trelmor v6.91 (Enhanced Analysis)"));
     QCOMPARE(f.window.size(), QSize(1200, 900));
     QCOMPARE(f.window.minimumSize(), QSize(1000, 700));
-    QCOMPARE(f.app.notebook->count(), 2);
-    QCOMPARE(f.app.notebook->tabText(0), QString("Настройки и анализ"));
-    QCOMPARE(f.app.notebook->tabText(1), QString("Дашборд 📊"));
-    QCOMPARE(f.app.notebook->currentIndex(), 0);
-    QVERIFY(f.app.btn_load->isEnabled());
-    QVERIFY(!f.app.btn_check->isEnabled());
-    QVERIFY(!f.app.btn_analyze->isEnabled());
-    QVERIFY(!f.app.btn_export->isEnabled());
-    QCOMPARE(f.app.lbl_status->text(), QString("Файл не выбран"));
-    QVERIFY(f.app.lbl_status->styleSheet().contains("grey"));
-    for (QComboBox* picker : pickers(f.app)) {
+    QCOMPARE(f.find<QTabWidget>("notebook")->count(), 2);
+    QCOMPARE(f.find<QTabWidget>("notebook")->tabText(0), QString("Настройки и анализ"));
+    QCOMPARE(f.find<QTabWidget>("notebook")->tabText(1), QString("Дашборд 📊"));
+    QCOMPARE(f.find<QTabWidget>("notebook")->currentIndex(), 0);
+    QVERIFY(f.find<QPushButton>("btn_load")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btn_check")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btn_analyze")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btn_export")->isEnabled());
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("Файл не выбран"));
+    QVERIFY(f.find<QLabel>("lbl_status")->styleSheet().contains("grey"));
+    for (QComboBox* picker : pickers(f.window)) {
       QCOMPARE(picker->count(), 0);
       QVERIFY(!picker->isEditable());
     }
-    QCOMPARE(f.app.calc_mode, QString("sum"));
-    QCOMPARE(f.app.lbl_param1->text(), QString("Сумма продаж:"));
-    QVERIFY(f.app.combo_param2->isHidden());
-    QVERIFY(!f.app.combo_param2->isEnabled());
-    QCOMPARE(f.app.chk_vars.size(), size_t{13});
-    for (const auto& [key, check] : f.app.chk_vars) QVERIFY2(check->isChecked(), key.c_str());
-    QCOMPARE(f.app.chk_vars.at("forecast")->text(), QString("Прогноз продаж на 30 дней вперед"));
-    QVERIFY(!f.app.df);
-    QVERIFY(f.app.results_storage.empty());
-    QVERIFY(f.app.txt_log->toPlainText().isEmpty());
-    QCOMPARE(f.app.frame_dashboard->children().size(), 0);
-    QVERIFY(f.app.dashboard_side->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(f.calc_mode(), QString("sum"));
+    QCOMPARE(f.find<QLabel>("lbl_param1")->text(), QString("Сумма продаж:"));
+    QVERIFY(f.find<QComboBox>("combo_param2")->isHidden());
+    QVERIFY(!f.find<QComboBox>("combo_param2")->isEnabled());
+    QCOMPARE(f.option_checks().size(), 13);
+    for (const QCheckBox* check : f.option_checks())
+      QVERIFY2(check->isChecked(), qPrintable(check->objectName()));
+    QCOMPARE(f.find<QCheckBox>("chk_vars.forecast")->text(),
+             QString("Прогноз продаж на 30 дней вперед"));
+    QVERIFY(!f.session().working_table());
+    QVERIFY(f.session().results().empty());
+    QVERIFY(f.find<QPlainTextEdit>("txt_log")->toPlainText().isEmpty());
+    QCOMPARE(f.find<QWidget>("frame_dashboard")->children().size(), 0);
+    QVERIFY(f.find<QFrame>("dashboard_side")->findChildren<QWidget*>().isEmpty());
   }
 
   void starts_and_runs_without_the_optional_facilities() {
-    AppFixture f(Facilities{false, false});
-    QVERIFY(!f.app.facilities.has_calendar_picker);
-    QVERIFY(!f.app.facilities.has_treemap_layout);
+    AppFixture f(trelmor::dashboard::Facilities{false, false});
+    QVERIFY(!f.session().facilities().calendar_picker);
+    QVERIFY(!f.session().facilities().treemap_layout);
     f.load(f.write_file("sales.csv", kSmallSales));
-    AppFixture::choose(f.app.combo_param1, "Сумма");
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
-    QVERIFY(f.app.btn_export->isEnabled());
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
+    QVERIFY(f.find<QPushButton>("btn_export")->isEnabled());
     QCOMPARE(f.log_lines().last(), QString("Дашборд успешно построен! 📊"));
   }
 
   void pickers_are_named_by_their_captions() {
     AppFixture f;
     const QList<std::pair<QComboBox*, QString>> expected = {
-        {f.app.combo_cat, "Категория 1 *"},
-        {f.app.combo_cat2, "Категория 2 (Регион/Менеджер)"},
-        {f.app.combo_label, "Продукт *"},
-        {f.app.combo_date, "Дата (опц.)"},
-        {f.app.combo_cost, "Себестоимость (опц.)"},
-        {f.app.combo_param1, "Сумма продаж:"}};
+        {f.find<QComboBox>("combo_cat"), "Категория 1 *"},
+        {f.find<QComboBox>("combo_cat2"), "Категория 2 (Регион/Менеджер)"},
+        {f.find<QComboBox>("combo_label"), "Продукт *"},
+        {f.find<QComboBox>("combo_date"), "Дата (опц.)"},
+        {f.find<QComboBox>("combo_cost"), "Себестоимость (опц.)"},
+        {f.find<QComboBox>("combo_param1"), "Сумма продаж:"}};
     for (const auto& [picker, caption] : expected) {
       QCOMPARE(picker->accessibleName(), caption);
       bool has_buddy_label = false;
@@ -93,19 +97,19 @@ class StartAndLoad : public QObject {
     f.load(f.write_file("sales.csv", kSmallSales));
     QCOMPARE(f.dialogs.open_types.at(0).caption, QString("Excel и CSV"));
     QCOMPARE(f.dialogs.open_types.at(0).patterns, QString("*.xlsx *.xls *.csv"));
-    QVERIFY(f.app.df);
-    QCOMPARE(f.app.df->row_count(), size_t{6});
+    QVERIFY(f.session().working_table());
+    QCOMPARE(f.session().working_table()->row_count(), size_t{6});
     const QStringList columns = {"Дата", "Категория",  "Регион",        "Товар",
                                  "Цена", "Количество", "Себестоимость", "Сумма"};
-    for (QComboBox* picker : pickers(f.app)) {
+    for (QComboBox* picker : pickers(f.window)) {
       QCOMPARE(items(picker), columns);
       QCOMPARE(picker->currentText(), QString());
     }
-    QCOMPARE(f.app.lbl_status->text(), QString("sales.csv | 6 строк"));
-    QVERIFY(f.app.lbl_status->styleSheet().contains("green"));
-    QVERIFY(f.app.btn_check->isEnabled());
-    QVERIFY(f.app.btn_analyze->isEnabled());
-    QVERIFY(!f.app.btn_export->isEnabled());
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), QString("sales.csv | 6 строк"));
+    QVERIFY(f.find<QLabel>("lbl_status")->styleSheet().contains("green"));
+    QVERIFY(f.find<QPushButton>("btn_check")->isEnabled());
+    QVERIFY(f.find<QPushButton>("btn_analyze")->isEnabled());
+    QVERIFY(!f.find<QPushButton>("btn_export")->isEnabled());
     QVERIFY(f.dialogs.boxes.empty());
   }
 
@@ -140,9 +144,10 @@ class StartAndLoad : public QObject {
     QFETCH(QString, box);
     AppFixture f;
     f.load(f.write_file(name, bytes));
-    QCOMPARE(f.app.lbl_status->text(), status);
-    QVERIFY(f.app.btn_analyze->isEnabled());
-    QCOMPARE(f.app.combo_cat->count(), static_cast<int>(f.app.df->column_count()));
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), status);
+    QVERIFY(f.find<QPushButton>("btn_analyze")->isEnabled());
+    QCOMPARE(f.find<QComboBox>("combo_cat")->count(),
+             static_cast<int>(f.session().working_table()->column_count()));
     QStringList shown;
     for (const ShownBox& b : f.dialogs.boxes) shown << b.kind + "|" + b.title + "|" + b.text;
     QCOMPARE(shown.join("\n"), box);
@@ -151,12 +156,12 @@ class StartAndLoad : public QObject {
   void cancel_and_unreadable_files_keep_the_loaded_table() {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
-    AppFixture::choose(f.app.combo_cat, "Категория");
-    const QString status = f.app.lbl_status->text();
+    AppFixture::choose(f.find<QComboBox>("combo_cat"), "Категория");
+    const QString status = f.find<QLabel>("lbl_status")->text();
 
     f.load(QString());  // cancelled
-    QCOMPARE(f.app.combo_cat->currentText(), QString("Категория"));
-    QCOMPARE(f.app.lbl_status->text(), status);
+    QCOMPARE(f.find<QComboBox>("combo_cat")->currentText(), QString("Категория"));
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), status);
 
     f.load(f.write_file("cp1251.csv", QByteArray("\xca\xee\xeb\xee\xed\xea\xe0\n1\n")));
     f.load(f.folder.filePath("absent.csv"));
@@ -167,37 +172,37 @@ class StartAndLoad : public QObject {
       QCOMPARE(b.title, QString("Ошибка"));
       QVERIFY(!b.text.isEmpty());
     }
-    QCOMPARE(f.app.df->row_count(), size_t{6});
-    QCOMPARE(f.app.combo_cat->currentText(), QString("Категория"));
-    QCOMPARE(f.app.combo_cat->count(), 8);
-    QCOMPARE(f.app.lbl_status->text(), status);
-    QVERIFY(f.app.lbl_status->styleSheet().contains("green"));
+    QCOMPARE(f.session().working_table()->row_count(), size_t{6});
+    QCOMPARE(f.find<QComboBox>("combo_cat")->currentText(), QString("Категория"));
+    QCOMPARE(f.find<QComboBox>("combo_cat")->count(), 8);
+    QCOMPARE(f.find<QLabel>("lbl_status")->text(), status);
+    QVERIFY(f.find<QLabel>("lbl_status")->styleSheet().contains("green"));
   }
 
   void a_second_load_keeps_results_mode_and_options() {
     AppFixture f;
     f.load(f.write_file("sales.csv", kSmallSales));
-    QTest::mouseClick(f.app.radio_calc, Qt::LeftButton);
-    f.app.chk_vars.at("forecast")->setChecked(false);
-    AppFixture::choose(f.app.combo_param1, "Цена");
-    AppFixture::choose(f.app.combo_param2, "Количество");
-    QTest::mouseClick(f.app.btn_analyze, Qt::LeftButton);
-    const std::vector<std::string> names = f.app.results_storage.names();
+    QTest::mouseClick(f.find<QRadioButton>("radio_calc"), Qt::LeftButton);
+    f.find<QCheckBox>("chk_vars.forecast")->setChecked(false);
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Цена");
+    AppFixture::choose(f.find<QComboBox>("combo_param2"), "Количество");
+    QTest::mouseClick(f.find<QPushButton>("btn_analyze"), Qt::LeftButton);
+    const std::vector<std::string> names = f.session().results().names();
     QVERIFY(!names.empty());
 
     f.load(f.write_file("other.csv", "a,b\n1,2\n"));
-    QCOMPARE(f.app.results_storage.names(), names);
-    QVERIFY(f.app.df_filtered.has_value());
-    QVERIFY(f.app.df_filtered->has_column("Продажи"));
-    QCOMPARE(f.app.calc_mode, QString("calc"));
-    QVERIFY(f.app.radio_calc->isChecked());
-    QCOMPARE(f.app.lbl_param1->text(), QString("Цена за единицу:"));
-    QVERIFY(!f.app.chk_vars.at("forecast")->isChecked());
-    QCOMPARE(f.app.combo_param1->currentText(), QString());
-    QCOMPARE(f.app.combo_param2->currentText(), QString());
-    QVERIFY(f.app.btn_export->isEnabled());
+    QCOMPARE(f.session().results().names(), names);
+    QVERIFY(f.snapshot() != nullptr);
+    QVERIFY(f.snapshot()->has_column("Продажи"));
+    QCOMPARE(f.calc_mode(), QString("calc"));
+    QVERIFY(f.find<QRadioButton>("radio_calc")->isChecked());
+    QCOMPARE(f.find<QLabel>("lbl_param1")->text(), QString("Цена за единицу:"));
+    QVERIFY(!f.find<QCheckBox>("chk_vars.forecast")->isChecked());
+    QCOMPARE(f.find<QComboBox>("combo_param1")->currentText(), QString());
+    QCOMPARE(f.find<QComboBox>("combo_param2")->currentText(), QString());
+    QVERIFY(f.find<QPushButton>("btn_export")->isEnabled());
   }
 };
 
-TRELMOR_TEST_CLASS(StartAndLoad);
+TRELMOR_QTEST(StartAndLoad);
 #include "start_and_load_test.moc"

@@ -37,6 +37,32 @@ CASES = [
     ("webtool/server/a.cpp", "webtool/upload/x.h", False),
     ("webtool/upload/a.cpp", "common/table/x.h", False),
     ("common/table/a.cpp", "x.h", False),
+    ("desktop/intake/a.cpp", "desktop/app/x.h", True),
+    ("desktop/workbench/a.cpp", "desktop/intake/x.h", True),
+    ("desktop/cli/a.cpp", "desktop/intake/x.h", True),
+    ("desktop/dashboard/view/a.cpp", "desktop/intake/x.h", True),
+    ("desktop/workbench/a.cpp", "desktop/app/x.h", True),
+    ("desktop/workbench/a.cpp", "desktop/dashboard/view/x.h", True),
+    ("desktop/workbench/a.cpp", "desktop/cli/x.h", True),
+    ("desktop/dashboard/model/a.cpp", "desktop/dashboard/view/x.h", True),
+    ("desktop/dashboard/model/a.cpp", "desktop/workbench/x.h", True),
+    ("desktop/workbench/a.cpp", "desktop/dashboard/model/x.h", False),
+    ("desktop/cli/a.cpp", "desktop/workbench/x.h", False),
+    ("desktop/app/a.cpp", "desktop/intake/x.h", False),
+    ("desktop/app/a.cpp", "desktop/workbench/x.h", False),
+    ("desktop/intake/a.cpp", "desktop/workbench/x.h", False),
+]
+
+# (including file, Qt header as written between angle brackets, expected to fail)
+QT_CASES = [
+    ("desktop/workbench/a.h", "QString", True),
+    ("desktop/dashboard/model/a.cpp", "QtCore/QList", True),
+    ("desktop/cli/a.cpp", "QtWidgets/qtwidgetsglobal.h", True),
+    ("common/table/a.cpp", "QVector", True),
+    ("desktop/dashboard/view/a.cpp", "QWidget", False),
+    ("desktop/app/a.cpp", "QMainWindow", False),
+    ("desktop/intake/a.h", "QDialog", False),
+    ("desktop/workbench/a.h", "queue", False),
 ]
 
 
@@ -62,6 +88,20 @@ class LayeringCheck(unittest.TestCase):
                 if fails:
                     self.assertEqual(len(found), 1, found)
                     self.assertTrue(found[0].startswith(f"{including}:2: includes "), found)
+                else:
+                    self.assertEqual(found, [])
+
+    def test_qt_headers(self):
+        for including, header, fails in QT_CASES:
+            with self.subTest(including=including, header=header):
+                with tempfile.TemporaryDirectory() as root:
+                    source = Path(root) / including
+                    source.parent.mkdir(parents=True)
+                    source.write_text(f"#include <vector>\n#include <{header}>\n")
+                    found = list(layering.violations(Path(root).resolve()))
+                if fails:
+                    self.assertEqual(found, [f"{including}:2: includes <{header}> "
+                                             "(no Qt below the GUI)"])
                 else:
                     self.assertEqual(found, [])
 

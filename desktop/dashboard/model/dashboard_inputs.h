@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/table/table.h"
+#include "desktop/analysis/statistics_tables.h"
 
 namespace trelmor::dashboard {
 
@@ -14,22 +15,16 @@ struct DashboardRoles {
   std::string lbl_col;
 };
 
-// The optional facilities, fixed at program start.
+// The optional facilities, found once at program start and fixed for the run. The program
+// runs in full without either: the period filter falls back to text entries and the overview
+// page to a notice instead of the treemap.
 struct Facilities {
-  bool calendar_picker = true;
-  bool treemap_layout = true;
+  bool calendar_picker = true;  // HAS_CALENDAR_PICKER
+  bool treemap_layout = true;   // HAS_TREEMAP_LAYOUT
 };
 
-// The statistics tables the pages are drawn from: one row per product, first-category or
-// second-category value with at least that column and "Суммарные_Продажи"; an empty Table
-// for a role not chosen. The profit flag and total travel with them; no page draws them.
-struct StatisticsTables {
-  Table prod_stats;
-  Table cat_stats;
-  Table cat2_stats;
-  bool has_profit = false;
-  double total_sales = 0;
-};
+// The statistics tables the pages are drawn from, as the run left them or regrouped.
+using analysis::StatisticsTables;
 
 // A table with no rows or no columns.
 inline bool is_empty_table(const Table& t) { return t.row_count() == 0 || t.column_count() == 0; }

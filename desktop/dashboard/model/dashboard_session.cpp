@@ -17,9 +17,21 @@ DashboardPages DashboardSession::pages(const StatisticsTables& stats, const Tabl
   return build_chart_pages(stats, roles_, working, facilities_, &cache_);
 }
 
+std::optional<SidePanelModel> DashboardSession::side_panel(
+    const Table& working, std::optional<SidePanelKey>& side_key) const {
+  std::optional<SidePanelModel> model = refresh_side_panel(&working, roles_, side_key, &cache_);
+  // Nothing to build (no date role): the key stays forgotten.
+  if (!model) side_key.reset();
+  return model;
+}
+
 DashboardSession::FilterActionResult DashboardSession::apply_filters(
     const FilterSelection& selection, Table& working, std::optional<SidePanelKey>& side_key) const {
   FilterActionResult result;
+  // The action reads the snapshot only, and its result replaces the working table on every
+  // path: the last action's rows go first, so two narrowed copies never live at once.
+  working = snapshot_;
+  cache_.forget_narrowed();
   FilteredWorkingTable filtered = filter_working_table(snapshot_, roles_, selection, &cache_);
   working = std::move(filtered.working);
   if (filtered.failure_line) {
@@ -35,7 +47,11 @@ DashboardSession::FilterActionResult DashboardSession::apply_filters(
       result.output_lines.push_back(std::string("Ошибка при фильтрации: ") + e.what());
     }
   }
-  result.side_panel = refresh_side_panel(&working, roles_, side_key, &cache_);
+  try {
+    result.side_panel = side_panel(working, side_key);
+  } catch (const std::exception&) {
+    result.side_panel_failure = std::current_exception();
+  }
   return result;
 }
 
@@ -50,12 +66,19 @@ DashboardSession::ResetResult DashboardSession::reset(FilterSelection& selection
         break;
       case ResetEffect::SetProductToAll:
         selection.product.reset();
-        if (!roles_.lbl_col.empty())
+        if (!roles_.lbl_col.empty()) {
           result.product_write = apply_filters(selection, working, side_key);
+          if (result.product_write->side_panel_failure)
+            std::rethrow_exception(result.product_write->side_panel_failure);
+        }
         break;
       case ResetEffect::ClearCategorySelection: selection.categories.clear(); break;
       case ResetEffect::ClearCategory2Selection: selection.categories2.clear(); break;
-      case ResetEffect::RestoreSnapshot: working = snapshot_; break;
+      case ResetEffect::RestoreSnapshot:
+        working = snapshot_;
+        // The narrowed table is gone; its results would only hold its columns.
+        cache_.forget_narrowed();
+        break;
       case ResetEffect::RegroupStatistics: break;  // together with the rebuild below
       case ResetEffect::RebuildPages:
         result.pages = pages(regroup_statistics(working, roles_, &cache_), &working);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,8 @@
 namespace trelmor::dashboard {
 
 // The dashboard's state between two analysis runs, without widgets: the roles of the run,
-// the snapshot every filter starts from, and the filter panel's entries. The window keeps
-// the working table and the side panel's cache key and hands them in; it shows what comes
-// back.
+// the snapshot every filter starts from, and the filter panel's entries. The workbench
+// session keeps the working table and the side panel's cache key and hands them in.
 class DashboardSession {
  public:
   // build_dashboard's first steps: store the roles, take the snapshot, make the filter entries.
@@ -30,18 +30,25 @@ class DashboardSession {
   // rebuild_dashboard: the chart pages for these statistics and the working table.
   DashboardPages pages(const StatisticsTables& stats, const Table* working) const;
 
+  // The side panel's refresh for the working table (at a run's end and after a filter
+  // action); nothing without a date role. A failure is thrown.
+  std::optional<SidePanelModel> side_panel(const Table& working,
+                                           std::optional<SidePanelKey>& side_key) const;
+
   struct FilterActionResult {
     // Steps 1 to 8: the new pages; absent when the guarded steps failed.
     std::optional<DashboardPages> pages;
     std::optional<StatisticsTables> stats;  // what the pages were drawn from
     // Lines for standard output: the filter failure, the dynamics page's failure.
     std::vector<std::string> output_lines;
-    // Step 9, outside the guard.
+    // Step 9, outside the guard: its failure is kept here, for whoever shows the pages to
+    // throw once they are shown.
     std::optional<SidePanelModel> side_panel;
+    std::exception_ptr side_panel_failure;
   };
 
   // apply_filters_and_update: `working` becomes the snapshot narrowed by the selection,
-  // the pages are redrawn and the side panel refreshed. A side-panel failure is thrown.
+  // the pages are redrawn and the side panel refreshed.
   FilterActionResult apply_filters(const FilterSelection& selection, Table& working,
                                    std::optional<SidePanelKey>& side_key) const;
 
@@ -54,7 +61,8 @@ class DashboardSession {
 
   // reset_filters: clears `selection` in the order of the reset, and with a product role
   // runs the filter action at the product write, with the category selections still in
-  // force; then `working` becomes the whole snapshot.
+  // force; then `working` becomes the whole snapshot. A side-panel failure of the product
+  // write is thrown, and the reset ends there.
   ResetResult reset(FilterSelection& selection, Table& working,
                     std::optional<SidePanelKey>& side_key) const;
 

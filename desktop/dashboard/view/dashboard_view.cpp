@@ -8,9 +8,7 @@
 
 namespace trelmor::dashboard::view {
 
-DashboardView::DashboardView(const FilterPanelModel& filters, DashboardCallbacks callbacks,
-                             QWidget* parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)) {
+DashboardView::DashboardView(const FilterPanelModel& filters, QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -24,12 +22,9 @@ DashboardView::DashboardView(const FilterPanelModel& filters, DashboardCallbacks
   notebook_margin->setContentsMargins(10, 10, 10, 10);
   notebook_margin->addWidget(notebook_);
   layout->addLayout(notebook_margin, 1);
-  connect(filter_panel_, &FilterPanelView::filter_requested, this, [this] {
-    if (callbacks_.filter_action) callbacks_.filter_action();
-  });
-  connect(filter_panel_, &FilterPanelView::reset_requested, this, [this] {
-    if (callbacks_.reset) callbacks_.reset();
-  });
+  connect(filter_panel_, &FilterPanelView::filter_requested, this,
+          &DashboardView::filter_requested);
+  connect(filter_panel_, &FilterPanelView::reset_requested, this, &DashboardView::reset_requested);
 }
 
 void DashboardView::show_pages(const DashboardPages& pages) {

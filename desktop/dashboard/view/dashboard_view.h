@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 #include "desktop/dashboard/model/chart_model.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
@@ -12,19 +11,12 @@ namespace trelmor::dashboard::view {
 
 class FilterPanelView;
 
-// What the window runs when the filter panel asks: the filter action and the reset.
-struct DashboardCallbacks {
-  std::function<void()> filter_action;
-  std::function<void()> reset;
-};
-
 // The dashboard tab's content: the filter panel across the top and the inner notebook of
 // chart pages below it, growing with the tab.
 class DashboardView : public QWidget {
   Q_OBJECT
  public:
-  DashboardView(const FilterPanelModel& filters, DashboardCallbacks callbacks,
-                QWidget* parent = nullptr);
+  explicit DashboardView(const FilterPanelModel& filters, QWidget* parent = nullptr);
 
   // Replaces every page with the given ones and shows the first.
   void show_pages(const DashboardPages& pages);
@@ -32,10 +24,14 @@ class DashboardView : public QWidget {
   FilterPanelView* filter_panel() const { return filter_panel_; }
   QTabWidget* notebook() const { return notebook_; }
 
+ signals:
+  // The filter panel asks for the filter action or the reset; the window runs them.
+  void filter_requested();
+  void reset_requested();
+
  private:
   FilterPanelView* filter_panel_;
   QTabWidget* notebook_;
-  DashboardCallbacks callbacks_;
 };
 
 }  // namespace trelmor::dashboard::view

@@ -1,4 +1,4 @@
-#include "desktop/intake/data_repair.h"
+#include "desktop/workbench/data_repair.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "common/table/compensated_sum.h"
 
-namespace trelmor::desktop {
+namespace trelmor::workbench {
 
 namespace {
 
@@ -137,4 +137,4 @@ size_t repair_table(Table& table, MissingRepair missing, NegativeRepair negative
   return fixed;
 }
 
-}  // namespace trelmor::desktop
+}  // namespace trelmor::workbench

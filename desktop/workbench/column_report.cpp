@@ -1,8 +1,8 @@
-#include "desktop/intake/column_report.h"
+#include "desktop/workbench/column_report.h"
 
 #include <string_view>
 
-namespace trelmor::desktop {
+namespace trelmor::workbench {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string format_column_report(const std::vector<ColumnCheck>& checks) {
   return report;
 }
 
-}  // namespace trelmor::desktop
+}  // namespace trelmor::workbench

@@ -4,7 +4,7 @@
 
 #include "common/table/table.h"
 
-namespace trelmor::desktop {
+namespace trelmor::workbench {
 
 // How missing cells are repaired.
 enum class MissingRepair {
@@ -24,4 +24,4 @@ enum class NegativeRepair {
 // Returns the number of negative cells changed.
 size_t repair_table(Table& table, MissingRepair missing, NegativeRepair negative);
 
-}  // namespace trelmor::desktop
+}  // namespace trelmor::workbench

@@ -6,7 +6,7 @@
 
 #include "common/table/table.h"
 
-namespace trelmor::desktop {
+namespace trelmor::workbench {
 
 // What the data check finds in one column of the working table.
 struct ColumnCheck {
@@ -25,4 +25,4 @@ std::vector<ColumnCheck> check_columns(const Table& table);
 // Widths count Unicode code points, so Cyrillic names line up in a monospace font.
 std::string format_column_report(const std::vector<ColumnCheck>& checks);
 
-}  // namespace trelmor::desktop
+}  // namespace trelmor::workbench

@@ -1,0 +1,80 @@
+#include "desktop/app/dashboard_tab.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "desktop/dashboard/view/dashboard_view.h"
+#include "desktop/dashboard/view/filter_panel_view.h"
+
+namespace trelmor::desktop {
+
+namespace {
+
+constexpr const char* kFiltersOffHint =
+    "Фильтры относятся к таблице последнего анализа. Запустите анализ, чтобы фильтровать "
+    "загруженную таблицу.";
+
+void name(QWidget* widget, const char* object_name) {
+  if (widget) widget->setObjectName(object_name);
+}
+
+}  // namespace
+
+DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
+  // Empty until the first dashboard build.
+  setObjectName("frame_dashboard");
+}
+
+void DashboardTab::start(const dashboard::FilterPanelModel& panel) {
+  delete view_;
+  view_ = new dashboard::view::DashboardView(panel, this);
+  if (layout() == nullptr) {
+    auto* bare = new QVBoxLayout(this);
+    bare->setContentsMargins(0, 0, 0, 0);
+    bare->setSpacing(0);
+  }
+  layout()->addWidget(view_);
+  dashboard::view::FilterPanelView* filters = view_->filter_panel();
+  name(filters, "filter_panel");
+  name(filters->date_from(), "filter_date_from");
+  name(filters->date_to(), "filter_date_to");
+  name(filters->category_list(), "category_listbox");
+  name(filters->category2_list(), "cat2_listbox");
+  name(filters->product_box(), "filter_product");
+  name(view_->notebook(), "dashboard_nb");
+  connect(view_, &dashboard::view::DashboardView::filter_requested, this,
+          &DashboardTab::filter_requested);
+  connect(view_, &dashboard::view::DashboardView::reset_requested, this,
+          &DashboardTab::reset_requested);
+}
+
+void DashboardTab::show_pages(const dashboard::DashboardPages& pages) {
+  if (view_) view_->show_pages(pages);
+}
+
+dashboard::FilterSelection DashboardTab::selection() const {
+  return view_ ? view_->filter_panel()->selection() : dashboard::FilterSelection{};
+}
+
+void DashboardTab::clear_period_and_product() {
+  if (!view_) return;
+  view_->filter_panel()->clear_period();
+  view_->filter_panel()->set_product_all();
+}
+
+void DashboardTab::clear_category_selections() {
+  if (!view_) return;
+  view_->filter_panel()->clear_category_selection();
+  view_->filter_panel()->clear_category2_selection();
+}
+
+void DashboardTab::disable_filters() {
+  if (!view_) return;
+  view_->filter_panel()->setEnabled(false);
+  view_->filter_panel()->setToolTip(kFiltersOffHint);
+}
+
+}  // namespace trelmor::desktop

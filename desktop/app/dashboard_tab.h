@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include "desktop/dashboard/model/chart_model.h"
+#include "desktop/dashboard/model/dashboard_filters.h"
+
+namespace trelmor::dashboard::view {
+class DashboardView;
+}
+
+namespace trelmor::desktop {
+
+// The dashboard tab "Дашборд 📊": empty until the first dashboard build, then the filter
+// panel over the chart pages. It shows what the session computed and asks for the filter
+// action and the reset by its signals. The filter widgets carry their names as object names
+// ("filter_date_from", "category_listbox", "filter_product", ...), the pages' notebook is
+// "dashboard_nb".
+class DashboardTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DashboardTab(QWidget* parent = nullptr);
+
+  // A new filter panel and an empty notebook; the previous ones go first.
+  void start(const dashboard::FilterPanelModel& panel);
+  bool has_filters() const { return view_ != nullptr; }
+  void show_pages(const dashboard::DashboardPages& pages);
+
+  // Every filter value as it stands now.
+  dashboard::FilterSelection selection() const;
+  // The reset's widget effects; none of them asks for a filter action.
+  void clear_period_and_product();
+  void clear_category_selections();
+  // After another table is loaded the filters would bring back the last run's rows under the
+  // new file's name; they stay off until the next run builds the dashboard again.
+  void disable_filters();
+
+ signals:
+  void filter_requested();
+  void reset_requested();
+
+ private:
+  dashboard::view::DashboardView* view_ = nullptr;
+};
+
+}  // namespace trelmor::desktop

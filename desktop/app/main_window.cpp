@@ -1,0 +1,267 @@
+#include "desktop/app/main_window.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <iostream>
+#include <variant>
+
+#include "common/text/number_text.h"
+#include "desktop/app/dashboard_tab.h"
+#include "desktop/app/report_failure.h"
+#include "desktop/app/settings_tab.h"
+#include "desktop/intake/busy_cursor.h"
+#include "desktop/intake/data_check_dialog.h"
+#include "desktop/intake/user_dialogs.h"
+#include "desktop/report/report_error.h"
+
+namespace trelmor::desktop {
+
+namespace {
+
+std::filesystem::path file_system_path(const QString& path) {
+  return std::filesystem::path(path.toStdString());
+}
+
+// Lets the window lay out and repaint what changed, but leaves clicks and keys for after the
+// operation.
+void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+MainWindow::MainWindow(UserDialogs& dialogs, dashboard::Facilities facilities,
+                       report::ReportCapabilities report_capabilities, QWidget* parent)
+    : QMainWindow(parent),
+      session_(facilities),
+      report_capabilities_(report_capabilities),
+      dialogs_(dialogs) {
+  setWindowTitle("Trelmor v6.91 (Enhanced Analysis)");
+  resize(1200, 900);
+  setMinimumSize(1000, 700);
+
+  notebook_ = new QTabWidget(this);
+  notebook_->setObjectName("notebook");
+  setCentralWidget(notebook_);
+  settings_ = new SettingsTab;
+  dashboard_ = new DashboardTab;
+  notebook_->addTab(settings_, "Настройки и анализ");
+  notebook_->addTab(dashboard_, "Дашборд 📊");
+  notebook_->setCurrentIndex(0);
+
+  connect(settings_, &SettingsTab::load_requested, this, &MainWindow::load_file);
+  connect(settings_, &SettingsTab::check_requested, this, &MainWindow::open_data_check);
+  connect(settings_, &SettingsTab::analyze_requested, this, &MainWindow::run_analysis);
+  connect(settings_, &SettingsTab::export_requested, this, &MainWindow::export_excel);
+  connect(dashboard_, &DashboardTab::filter_requested, this, &MainWindow::apply_filters);
+  connect(dashboard_, &DashboardTab::reset_requested, this, &MainWindow::reset_filters);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::log(const QString& message) {
+  settings_->append_log(message);
+  repaint_now();
+}
+
+void MainWindow::load_file() {
+  report_failure_and_go_on("load_file", [this] {
+    const QString path = dialogs_.open_file(this, {"Excel и CSV", "*.xlsx *.xls *.csv"});
+    if (path.isEmpty()) return;
+    const Table* table = nullptr;
+    {
+      BusyCursor busy;
+      try {
+        table = &session_.load(file_system_path(path));
+      } catch (const std::exception& e) {
+        // Nothing has changed yet: the previous table, pickers and label stay.
+        dialogs_.error(this, "Ошибка", QString::fromStdString(e.what()));
+        return;
+      }
+      QStringList names;
+      for (const std::string& name : table->name_texts()) names << QString::fromStdString(name);
+      settings_->show_columns(names);
+      settings_->show_status(
+          QString("%1 | %2 строк")
+              .arg(QFileInfo(path).fileName(),
+                   QString::fromStdString(format_thousands_commas(table->row_count()))),
+          "green");
+      settings_->enable_table_actions();
+      dashboard_->disable_filters();
+    }
+    if (table->has_missing())
+      dialogs_.information(this, "Предупреждение",
+                           "Есть ошибки данных. Рекомендуется проверка качества.");
+  });
+}
+
+void MainWindow::open_data_check() {
+  report_failure_and_go_on("open_data_check", [this] {
+    if (!session_.working_table()) return;
+    BusyCursor busy;
+    auto* dialog =
+        new DataCheckDialog(this, QString::fromStdString(session_.column_report()), dialogs_);
+    connect(dialog, &DataCheckDialog::repair_requested, this, &MainWindow::repair);
+    data_check_dialog_ = dialog;
+    // Modal, yet this returns at once: the dialog lives in the main event loop.
+    dialog->show();
+  });
+}
+
+void MainWindow::repair(workbench::MissingRepair missing, workbench::NegativeRepair negative) {
+  report_failure_and_go_on("run_fix", [&] {
+    size_t fixed = 0;
+    {
+      BusyCursor busy;
+      fixed = session_.repair(missing, negative);
+    }
+    if (data_check_dialog_) data_check_dialog_->finish_repair(fixed);
+    const size_t rows = session_.working_table() ? session_.working_table()->row_count() : 0;
+    settings_->show_status(QString("Очищено | %1 строк").arg(static_cast<qulonglong>(rows)),
+                           "blue");
+  });
+}
+
+void MainWindow::run_analysis() {
+  report_failure_and_go_on("run_analysis", [this] {
+    const analysis::AnalysisRequest request = settings_->request();
+    if (const auto refusal = session_.check_request(request)) {
+      dialogs_.warning(this, QString::fromStdString(refusal->title),
+                       QString::fromStdString(refusal->text));
+      return;
+    }
+
+    BusyCursor busy;
+    // The run's lines are what the user waits for: bring the whole log section into view.
+    settings_->bring_log_into_view();
+    settings_->clear_log();
+    const analysis::RunResult result =
+        session_.run(request, [this](const std::string& line) { log(line); });
+    const auto& outcome = std::get<analysis::AnalysisOutcome>(result);
+    if (!outcome.completed) {
+      // Ends the run here: what was stored and logged so far stays.
+      std::cerr << "run_analysis: " << outcome.failure << std::endl;
+      return;
+    }
+    settings_->enable_export();
+    build_dashboard(outcome);
+    refresh_side_panel();
+  });
+}
+
+void MainWindow::build_dashboard(const analysis::AnalysisOutcome& outcome) {
+  const dashboard::DashboardSession& built = session_.build_dashboard(outcome.roles);
+  dashboard_->start(built.filter_panel());
+  show_pages(session_.dashboard_pages(outcome.statistics));
+  log(QString("Дашборд успешно построен! 📊"));
+}
+
+void MainWindow::show_pages(const dashboard::DashboardPages& pages) {
+  // The dynamics page's caught failure.
+  for (const std::string& line : pages.output_lines) std::cout << line << std::endl;
+  dashboard_->show_pages(pages);
+  repaint_now();
+}
+
+void MainWindow::refresh_side_panel() {
+  if (const auto model = session_.refresh_side_panel()) settings_->show_side_panel(*model);
+}
+
+void MainWindow::apply_filters() {
+  report_failure_and_go_on("apply_filters_and_update", [this] {
+    if (!dashboard_->has_filters()) return;
+    const auto action = session_.apply_filters(dashboard_->selection());
+    if (action) show_filter_action(*action);
+  });
+}
+
+void MainWindow::show_filter_action(const dashboard::DashboardSession::FilterActionResult& action) {
+  for (const std::string& line : action.output_lines) std::cout << line << std::endl;
+  if (action.pages) {
+    dashboard_->show_pages(*action.pages);
+    repaint_now();
+  }
+  if (action.side_panel_failure) std::rethrow_exception(action.side_panel_failure);
+  if (action.side_panel) settings_->show_side_panel(*action.side_panel);
+}
+
+void MainWindow::reset_filters() {
+  report_failure_and_go_on("reset_filters", [this] {
+    if (!dashboard_->has_filters()) return;
+    dashboard::FilterSelection selection = dashboard_->selection();
+    dashboard_->clear_period_and_product();
+    const auto reset = session_.reset_filters(selection);
+    if (!reset) return;
+    dashboard_->clear_category_selections();
+    if (reset->product_write) show_filter_action(*reset->product_write);
+    show_pages(reset->pages);
+  });
+}
+
+void MainWindow::export_excel() {
+  report_failure_and_go_on("export_excel", [this] {
+    if (session_.results().empty()) {
+      dialogs_.warning(this, "Нет данных", "Сначала выполните анализ.");
+      return;
+    }
+    const QString path =
+        dialogs_.save_file(this, "Сохранить расширенный отчёт",
+                           {{"Excel файл", "*.xlsx"}, {"CSV файл", "*.csv"}}, "xlsx");
+    if (path.isEmpty()) return;
+
+    if (!report_capabilities_.styled_workbook) {
+      dialogs_.warning(this, "Установите библиотеку оформления книг (libxlsxwriter)",
+                       "Интерактивное содержание отчёта (гиперссылки, оформление) требует "
+                       "библиотеку оформления книг libxlsxwriter.\n"
+                       "Установка: sudo apt-get install libxlsxwriter-dev\n\n"
+                       "Будет создан стандартный отчёт без гиперссылок.");
+      export_plain_report(path);
+      return;
+    }
+
+    const QString file_name = QFileInfo(path).fileName();
+    size_t sheet_count = 0;
+    try {
+      BusyCursor busy;
+      sheet_count =
+          session_.export_report(file_system_path(path), report_capabilities_).sheet_count;
+    } catch (const report::ReportError& e) {
+      if (e.kind() == report::ReportFailure::Refused)
+        dialogs_.error(this, "Ошибка доступа",
+                       "❌ Нет прав для записи файла.\nВозможно, файл открыт в другой программе.");
+      else
+        dialogs_.error(this, "Ошибка экспорта",
+                       QString("❌ Не удалось сохранить файл:\n\n%1").arg(e.what()));
+      return;
+    }
+
+    log("💾 Расширенный отчёт сохранён: " + file_name);
+    dialogs_.information(this, "Успешный экспорт",
+                         QString("✅ Отчёт успешно сохранён!\n\n📄 Файл: %1\n📊 Листов: %2\n")
+                             .arg(file_name)
+                             .arg(static_cast<qulonglong>(sheet_count)));
+    if (!dialogs_.ask_yes_no(this, "Открыть файл", "Хотите открыть сохранённый файл для проверки?"))
+      return;
+    // The report is saved either way; a desktop without an opener only gets told so.
+    if (!dialogs_.open_with_default_application(path))
+      dialogs_.warning(this, "Открыть файл",
+                       QString("Отчёт сохранён, но открыть его не удалось: %1").arg(path));
+  });
+}
+
+void MainWindow::export_plain_report(const QString& path) {
+  report::ReportCapabilities plain = report_capabilities_;
+  plain.styled_workbook = false;
+  try {
+    BusyCursor busy;
+    session_.export_report(file_system_path(path), plain);
+  } catch (const report::ReportError& e) {
+    dialogs_.error(this, "Ошибка", QString("Не удалось создать файл: %1").arg(e.what()));
+    return;
+  }
+  dialogs_.information(this, "Экспорт завершён",
+                       "Создан отчёт без интерактивных функций.\n"
+                       "Для улучшенного экспорта установите библиотеку оформления книг "
+                       "libxlsxwriter.");
+}
+
+}  // namespace trelmor::desktop

@@ -1,0 +1,90 @@
+#include "desktop/workbench/workbench_session.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "common/io/table_loader.h"
+
+namespace trelmor::workbench {
+
+WorkbenchSession::WorkbenchSession(dashboard::Facilities facilities) : facilities_(facilities) {}
+
+const Table& WorkbenchSession::load(const std::filesystem::path& path) {
+  Table table = load_table_file(path);
+  working_ = std::move(table);
+  if (dashboard_) filters_off_ = true;
+  return *working_;
+}
+
+std::string WorkbenchSession::column_report() const {
+  if (!working_) return format_column_report({});
+  return format_column_report(check_columns(*working_));
+}
+
+size_t WorkbenchSession::repair(MissingRepair missing, NegativeRepair negative) {
+  if (!working_) return 0;
+  return repair_table(*working_, missing, negative);
+}
+
+std::optional<analysis::ValidationRefusal> WorkbenchSession::check_request(
+    const analysis::AnalysisRequest& request) const {
+  return analysis::validate_request(working_table(), request);
+}
+
+analysis::RunResult WorkbenchSession::run(const analysis::AnalysisRequest& request,
+                                          const analysis::LogSink& log) {
+  Table* working = working_ ? &*working_ : nullptr;
+  if (auto refusal = analysis::validate_request(working, request)) return std::move(*refusal);
+  // The last run's tables go before the new run makes its own.
+  storage_ = {};
+  analysis::RunResult result = analysis::run_analysis(working, request, log);
+  if (const auto* outcome = std::get_if<analysis::AnalysisOutcome>(&result))
+    storage_ = outcome->storage;
+  return result;
+}
+
+const dashboard::DashboardSession& WorkbenchSession::build_dashboard(
+    const analysis::ColumnRoles& roles) {
+  // The previous dashboard and its cache go first, so two snapshots never live at once.
+  dashboard_.reset();
+  filters_off_ = false;
+  const dashboard::DashboardRoles dashboard_roles{roles.date, roles.category, roles.second_category,
+                                                  roles.product};
+  dashboard_.emplace(working_ ? *working_ : Table{}, dashboard_roles, facilities_);
+  return *dashboard_;
+}
+
+dashboard::DashboardPages WorkbenchSession::dashboard_pages(
+    const dashboard::StatisticsTables& stats) const {
+  if (!dashboard_) throw std::logic_error("the dashboard has not been built");
+  return dashboard_->pages(stats, working_table());
+}
+
+std::optional<dashboard::SidePanelModel> WorkbenchSession::refresh_side_panel() {
+  if (!dashboard_ || !working_) {
+    side_key_.reset();
+    return std::nullopt;
+  }
+  return dashboard_->side_panel(*working_, side_key_);
+}
+
+std::optional<dashboard::DashboardSession::FilterActionResult> WorkbenchSession::apply_filters(
+    const dashboard::FilterSelection& selection) {
+  if (!dashboard_ || filters_off_) return std::nullopt;
+  if (!working_) working_.emplace();
+  return dashboard_->apply_filters(selection, *working_, side_key_);
+}
+
+std::optional<dashboard::DashboardSession::ResetResult> WorkbenchSession::reset_filters(
+    dashboard::FilterSelection& selection) {
+  if (!dashboard_ || filters_off_) return std::nullopt;
+  if (!working_) working_.emplace();
+  return dashboard_->reset(selection, *working_, side_key_);
+}
+
+report::ExportResult WorkbenchSession::export_report(
+    const std::filesystem::path& path, const report::ReportCapabilities& capabilities) const {
+  return report::export_report(storage_, path, capabilities);
+}
+
+}  // namespace trelmor::workbench

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/table/table.h"
+#include "desktop/analysis/analysis_run.h"
+#include "desktop/analysis/results_storage.h"
+#include "desktop/dashboard/model/dashboard_session.h"
+#include "desktop/report/report_export.h"
+#include "desktop/workbench/column_report.h"
+#include "desktop/workbench/data_repair.h"
+
+namespace trelmor::workbench {
+
+// What the workbench holds between the user's operations, without widgets: the working
+// table, the results of the last run, the dashboard with its snapshot and cache, the side
+// panel's cache key and whether the filters are off. The window and the batch runner both
+// drive it, so what the window does is what the batch runner and its golden cases check.
+class WorkbenchSession {
+ public:
+  explicit WorkbenchSession(dashboard::Facilities facilities = {});
+
+  // Loading a table: the file's table becomes the working table. The results, the dashboard
+  // and the side panel keep showing the last run, but its filters go off until the next run
+  // builds the dashboard again, since they would bring back the last run's rows. Throws
+  // ReadError; nothing has changed then.
+  const Table& load(const std::filesystem::path& path);
+
+  // Absent before the first load.
+  const Table* working_table() const { return working_ ? &*working_ : nullptr; }
+  const analysis::ResultsStorage& results() const { return storage_; }
+  const dashboard::Facilities& facilities() const { return facilities_; }
+  // Absent until the first run that reached its end.
+  const dashboard::DashboardSession* dashboard() const {
+    return dashboard_ ? &*dashboard_ : nullptr;
+  }
+  bool filters_off() const { return filters_off_; }
+  const std::optional<dashboard::SidePanelKey>& side_panel_key() const { return side_key_; }
+
+  // The data check: every column's storage type, missing and negative cells, as report text.
+  std::string column_report() const;
+  // Repairs the working table in place; the count of negative cells changed. Nothing without
+  // a working table.
+  size_t repair(MissingRepair missing, NegativeRepair negative);
+
+  // The run's checks before anything changes; absent when the run may start.
+  std::optional<analysis::ValidationRefusal> check_request(
+      const analysis::AnalysisRequest& request) const;
+  // One analysis run over the working table, the results emptied first and replaced by the
+  // run's. A refused run changes nothing.
+  analysis::RunResult run(const analysis::AnalysisRequest& request, const analysis::LogSink& log);
+
+  // The dashboard build at the end of a run: the run's roles, the snapshot of the working
+  // table and the filter entries; the filters are on again.
+  const dashboard::DashboardSession& build_dashboard(const analysis::ColumnRoles& roles);
+  // The chart pages for these statistics and the working table. Throws without a dashboard.
+  dashboard::DashboardPages dashboard_pages(const dashboard::StatisticsTables& stats) const;
+  // The closing refresh of a run: the side panel for the working table; nothing without a
+  // dashboard or a date role. A failure is thrown.
+  std::optional<dashboard::SidePanelModel> refresh_side_panel();
+
+  // The filter action: the working table becomes the snapshot narrowed by `selection`.
+  // Nothing without a dashboard or with the filters off.
+  std::optional<dashboard::DashboardSession::FilterActionResult> apply_filters(
+      const dashboard::FilterSelection& selection);
+  // The reset: clears `selection` in the reset's order and brings the whole snapshot back.
+  // Nothing without a dashboard or with the filters off.
+  std::optional<dashboard::DashboardSession::ResetResult> reset_filters(
+      dashboard::FilterSelection& selection);
+
+  // Writes the last run's results (filters never change them) as a workbook. Throws
+  // ReportError; the target file is then as it was.
+  report::ExportResult export_report(const std::filesystem::path& path,
+                                     const report::ReportCapabilities& capabilities) const;
+
+ private:
+  dashboard::Facilities facilities_;
+  std::optional<Table> working_;
+  analysis::ResultsStorage storage_;
+  std::optional<dashboard::DashboardSession> dashboard_;
+  std::optional<dashboard::SidePanelKey> side_key_;
+  bool filters_off_ = false;
+};
+
+}  // namespace trelmor::workbench
