@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "tests/desktop/app_fixture.h"
 #include "tests/support/qtest_registry.h"
@@ -69,6 +70,53 @@ class SettingsTabTest : public QObject {
     // Choices survive every switch.
     QCOMPARE(f.find<QComboBox>("combo_param1")->currentText(), QString("Цена"));
     QCOMPARE(f.find<QComboBox>("combo_param2")->currentText(), QString("Количество"));
+  }
+
+  // The tab runs nothing itself: each button asks by its own signal, and only once enabled.
+  void the_buttons_ask_by_their_signals() {
+    SettingsTab tab;
+    const char* buttons[] = {"btn_load", "btn_check", "btn_analyze", "btn_export"};
+    QSignalSpy load(&tab, &SettingsTab::load_requested);
+    QSignalSpy check(&tab, &SettingsTab::check_requested);
+    QSignalSpy analyze(&tab, &SettingsTab::analyze_requested);
+    QSignalSpy export_(&tab, &SettingsTab::export_requested);
+    const auto counts = [&] {
+      return QList<qsizetype>{load.count(), check.count(), analyze.count(), export_.count()};
+    };
+    const auto click_all = [&] {
+      for (const char* name : buttons)
+        QTest::mouseClick(control<QPushButton>(tab, name), Qt::LeftButton);
+    };
+    click_all();
+    QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 0}));
+    tab.enable_table_actions();
+    click_all();
+    QCOMPARE(counts(), (QList<qsizetype>{2, 1, 1, 0}));
+    tab.enable_export();
+    click_all();
+    QCOMPARE(counts(), (QList<qsizetype>{3, 2, 2, 1}));
+  }
+
+  // The request reads the pickers, the mode and the options as the tab shows them.
+  void the_request_follows_the_controls() {
+    SettingsTab tab;
+    tab.show_columns({"Цена", "Количество", "Товар"});
+    AppFixture::choose(control<QComboBox>(tab, "combo_label"), "Товар");
+    AppFixture::choose(control<QComboBox>(tab, "combo_param1"), "Цена");
+    AppFixture::choose(control<QComboBox>(tab, "combo_param2"), "Количество");
+    control<QCheckBox>(tab, "chk_vars.forecast")->setChecked(false);
+    trelmor::analysis::AnalysisRequest request = tab.request();
+    QCOMPARE(request.mode, trelmor::analysis::CalcMode::Sum);
+    QCOMPARE(request.roles.product, std::string("Товар"));
+    QCOMPARE(request.roles.sales_or_price, std::string("Цена"));
+    QVERIFY(request.roles.quantity.empty());  // counts in calc mode only
+    QVERIFY(request.roles.category.empty());
+    QVERIFY(!request.options.on(trelmor::analysis::AnalysisOption::Forecast));
+    QVERIFY(request.options.on(trelmor::analysis::AnalysisOption::Finance));
+    QTest::mouseClick(control<QRadioButton>(tab, "radio_calc"), Qt::LeftButton);
+    request = tab.request();
+    QCOMPARE(request.mode, trelmor::analysis::CalcMode::Calc);
+    QCOMPARE(request.roles.quantity, std::string("Количество"));
   }
 
   void the_side_panel_takes_at_most_1300_pixels_data() {
