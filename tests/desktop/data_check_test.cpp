@@ -1,5 +1,6 @@
 // The data check dialog: its column report and the repair modes.
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "desktop/intake/data_check_dialog.h"
@@ -39,6 +40,32 @@ class DataCheck : public QObject {
   Q_OBJECT
 
  private slots:
+  // The dialog holds no table: it shows the report it is given and asks for the repair with
+  // the chosen modes; the window answers with the count of negative values changed.
+  void the_dialog_asks_for_the_repair() {
+    ScriptedDialogs dialogs;
+    QPointer<DataCheckDialog> dialog = new DataCheckDialog(nullptr, "the report", dialogs);
+    std::vector<std::pair<MissingRepair, NegativeRepair>> asked;
+    QObject::connect(dialog, &DataCheckDialog::repair_requested,
+                     [&asked](MissingRepair missing, NegativeRepair negative) {
+                       asked.emplace_back(missing, negative);
+                     });
+    dialog->show();
+    QCOMPARE(control<QPlainTextEdit>(*dialog, "report")->toPlainText(), QString("the report"));
+    QTest::mouseClick(control<QRadioButton>(*dialog, "nan_drop"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*dialog, "neg_zero"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*dialog, "btn_apply"), Qt::LeftButton);
+    QCOMPARE(asked.size(), size_t{1});
+    QVERIFY(asked[0] == std::make_pair(MissingRepair::Drop, NegativeRepair::Zero));
+    QVERIFY(dialogs.boxes.empty());  // nothing is reported before the window answers
+    QVERIFY(dialog->isVisible());
+    dialog->finish_repair(3);
+    QCOMPARE(dialogs.boxes.size(), size_t{1});
+    QCOMPARE(dialogs.boxes[0].text,
+             QString("Данные очищены!\nИсправлено отрицательных значений: 3"));
+    QTRY_VERIFY(!dialog);  // closed and deleted
+  }
+
   void report_lines() {
     AppFixture f;
     const QString long_name = repeat("Д", 40);
