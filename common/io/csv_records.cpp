@@ -14,7 +14,8 @@ bool is_separator_or_break(char c) { return c == ',' || c == '\n' || c == '\r'; 
 
 }  // namespace
 
-CsvRecords::CsvRecords(std::string_view text, size_t start) : text_(text), pos_(start) {
+CsvRecords::CsvRecords(std::string_view text, size_t start, size_t most_fields)
+    : text_(text), pos_(start), kept_fields_(most_fields == SIZE_MAX ? SIZE_MAX : most_fields + 1) {
   fields_.reserve(64);
 }
 
@@ -70,9 +71,9 @@ size_t CsvRecords::find_separator_or_break_in_blocks(size_t pos) {
   return n;
 }
 
-// Reads the quoted field opening at `open_quote` and any characters after its closing quote;
-// false when the text ends inside the quotes.
-bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end) {
+// Reads the quoted field opening at `open_quote` and any characters after its closing quote,
+// keeping it when asked to; false when the text ends inside the quotes.
+bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end, bool keep) {
   const char* const data = text_.data();
   const size_t n = text_.size();
   size_t segment = open_quote + 1;
@@ -84,12 +85,14 @@ bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end) {
     const size_t quote = static_cast<size_t>(static_cast<const char*>(hit) - data);
     if (quote + 1 < n && data[quote + 1] == '"') {
       // A doubled quote: keep one and go on inside the quotes.
-      unescaped_.append(data + segment, quote + 1 - segment);
+      if (keep) unescaped_.append(data + segment, quote + 1 - segment);
       copied = true;
       segment = quote + 2;
       continue;
     }
     const size_t after = find_separator_or_break(quote + 1);
+    field_end = after;
+    if (!keep) return true;
     if (!copied && after == quote + 1) {
       fields_.push_back({open_quote + 1, quote, false});
     } else {
@@ -97,7 +100,6 @@ bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end) {
       unescaped_.append(data + quote + 1, after - quote - 1);
       fields_.push_back({scratch_begin, unescaped_.size(), true});
     }
-    field_end = after;
     return true;
   }
 }
@@ -112,14 +114,15 @@ CsvRecords::Step CsvRecords::next() {
   size_t field_start = pos_;
   for (;;) {
     size_t end;
+    const bool keep = fields_.size() < kept_fields_;
     if (field_start < n && text_[field_start] == '"') {
-      if (!read_quoted_field(field_start, end)) {
+      if (!read_quoted_field(field_start, end, keep)) {
         unclosed_quote_ = field_start;
         return Step::UnclosedQuote;
       }
     } else {
       end = find_separator_or_break(field_start);
-      fields_.push_back({field_start, end, false});
+      if (keep) fields_.push_back({field_start, end, false});
     }
     if (end < n && text_[end] == ',') {
       field_start = end + 1;
