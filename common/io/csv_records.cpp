@@ -57,6 +57,9 @@ inline __attribute__((always_inline)) size_t CsvRecords::find_separator_or_break
 }
 
 size_t CsvRecords::find_separator_or_break_in_blocks(size_t pos) {
+  // Once per block of 64 bytes at most: fields past the limit, as many as a block holds, are
+  // let go of here rather than checked for one by one.
+  drop_extra_fields();
   const size_t n = text_.size();
   while (pos < n) {
     const size_t base = pos & ~size_t{63};
@@ -71,9 +74,9 @@ size_t CsvRecords::find_separator_or_break_in_blocks(size_t pos) {
   return n;
 }
 
-// Reads the quoted field opening at `open_quote` and any characters after its closing quote,
-// keeping it when asked to; false when the text ends inside the quotes.
-bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end, bool keep) {
+// Reads the quoted field opening at `open_quote` and any characters after its closing quote;
+// false when the text ends inside the quotes.
+bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end) {
   const char* const data = text_.data();
   const size_t n = text_.size();
   size_t segment = open_quote + 1;
@@ -85,14 +88,12 @@ bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end, bool ke
     const size_t quote = static_cast<size_t>(static_cast<const char*>(hit) - data);
     if (quote + 1 < n && data[quote + 1] == '"') {
       // A doubled quote: keep one and go on inside the quotes.
-      if (keep) unescaped_.append(data + segment, quote + 1 - segment);
+      unescaped_.append(data + segment, quote + 1 - segment);
       copied = true;
       segment = quote + 2;
       continue;
     }
     const size_t after = find_separator_or_break(quote + 1);
-    field_end = after;
-    if (!keep) return true;
     if (!copied && after == quote + 1) {
       fields_.push_back({open_quote + 1, quote, false});
     } else {
@@ -100,6 +101,7 @@ bool CsvRecords::read_quoted_field(size_t open_quote, size_t& field_end, bool ke
       unescaped_.append(data + quote + 1, after - quote - 1);
       fields_.push_back({scratch_begin, unescaped_.size(), true});
     }
+    field_end = after;
     return true;
   }
 }
@@ -114,15 +116,14 @@ CsvRecords::Step CsvRecords::next() {
   size_t field_start = pos_;
   for (;;) {
     size_t end;
-    const bool keep = fields_.size() < kept_fields_;
     if (field_start < n && text_[field_start] == '"') {
-      if (!read_quoted_field(field_start, end, keep)) {
+      if (!read_quoted_field(field_start, end)) {
         unclosed_quote_ = field_start;
         return Step::UnclosedQuote;
       }
     } else {
       end = find_separator_or_break(field_start);
-      if (keep) fields_.push_back({field_start, end, false});
+      fields_.push_back({field_start, end, false});
     }
     if (end < n && text_[end] == ',') {
       field_start = end + 1;
@@ -130,6 +131,7 @@ CsvRecords::Step CsvRecords::next() {
     }
     if (end < n && text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ++end;
     pos_ = end < n ? end + 1 : n;
+    drop_extra_fields();
     return Step::Record;
   }
 }

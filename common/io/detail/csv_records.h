@@ -14,7 +14,7 @@ namespace trelmor {
 // quote and the next separator are appended to the field as written.
 // The fields of the current record stay valid until the next call of next().
 // A record keeps at most `most_fields + 1` fields, enough to tell that it has too many: the
-// rest are passed over, so a line of millions of commas costs no memory.
+// rest are let go of as the record is split, so a line of millions of commas costs no memory.
 class CsvRecords {
  public:
   enum class Step { Record, End, UnclosedQuote };
@@ -50,7 +50,10 @@ class CsvRecords {
   size_t find_separator_or_break(size_t pos);
   size_t find_separator_or_break_in_blocks(size_t pos);
   uint64_t separator_or_break_mask(size_t base) const;
-  bool read_quoted_field(size_t open_quote, size_t& field_end, bool keep);
+  bool read_quoted_field(size_t open_quote, size_t& field_end);
+  void drop_extra_fields() {
+    if (fields_.size() > kept_fields_) fields_.resize(kept_fields_);
+  }
 
   std::string_view text_;
   size_t pos_;
