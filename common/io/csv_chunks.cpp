@@ -23,13 +23,18 @@ constexpr size_t kMostWaitingChunks = 4;
 
 // Moves the window, which starts at `begin - 1`, on to the first line start at or after
 // `begin`: just after a LF, a CRLF or a lone CR, as if no field were quoted. Returns its
-// offset, the end of the text when there is none.
-size_t move_to_line_start(TextWindows& text) {
+// offset, the end of the text when there is none; nothing when no line break lies before
+// `limit`, where the search stops so that a chunk inside one long line costs only its own
+// bytes.
+std::optional<size_t> move_to_line_start(TextWindows& text, size_t limit) {
   for (;;) {
     const std::string_view window = text.window();
+    const size_t room = limit > text.offset() ? limit - text.offset() : 0;
+    const size_t scan = std::min(window.size(), room);
     size_t i = 0;
-    while (i < window.size() && window[i] != '\n' && window[i] != '\r') ++i;
-    if (i == window.size()) {
+    while (i < scan && window[i] != '\n' && window[i] != '\r') ++i;
+    if (i == scan) {
+      if (scan == room) return std::nullopt;
       if (text.at_end()) {
         if (!window.empty()) text.consume(window.size());
         return text.offset() + text.window().size();
@@ -58,6 +63,9 @@ struct ChunkPart {
   std::vector<ColumnBuilder> columns;
   std::vector<uint8_t> read_as_text;  // columns read as text from the first row on
   std::optional<CsvFault> fault;
+  // No line break lies in the chunk, so no record starts in it: the record that covers it
+  // started in an earlier chunk, which reads it to its end.
+  bool inside_one_record = false;
 };
 
 // Reads the chunks on the pool, each from a line start found without regard to quotes, and
@@ -116,7 +124,11 @@ class ChunkedCsvReader {
     for (size_t c = 0; c < columns_.size(); ++c)
       as_text[c] = first_text_chunk_[c].load(std::memory_order_relaxed) < k;
     const auto text = source_.from(k == 0 ? header_.data_start : chunk_begin(k) - 1);
-    if (k > 0) move_to_line_start(*text);
+    if (k > 0 && !move_to_line_start(*text, chunk_stop(k) - 1)) {
+      ChunkPart part;
+      part.inside_one_record = true;
+      return part;
+    }
     ChunkPart part = read_part(*text, chunk_stop(k), as_text);
     for (size_t c = 0; c < columns_.size(); ++c) {
       if (!part.columns[c].is_text()) continue;
@@ -173,7 +185,8 @@ class ChunkedCsvReader {
           std::lock_guard lock(state_mutex_);
           ++next_to_merge_;
           --waiting_;
-          if (!abandoned_) spare_columns_.push_back(std::move(part->columns));
+          if (!abandoned_ && !part->inside_one_record)
+            spare_columns_.push_back(std::move(part->columns));
         }
         part.reset();
         merged_.notify_all();
@@ -199,6 +212,7 @@ class ChunkedCsvReader {
   }
 
   void merge(size_t k, ChunkPart& part) {
+    if (part.inside_one_record) return;
     // Invalid UTF-8 is a fault wherever the chunk started.
     if (part.fault && part.fault->invalid_utf8()) return abandon();
     std::vector<uint8_t> as_text(columns_.size());

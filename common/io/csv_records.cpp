@@ -14,7 +14,8 @@ bool is_separator_or_break(char c) { return c == ',' || c == '\n' || c == '\r'; 
 
 }  // namespace
 
-CsvRecords::CsvRecords(std::string_view text, size_t start) : text_(text), pos_(start) {
+CsvRecords::CsvRecords(std::string_view text, size_t start, size_t most_fields)
+    : text_(text), pos_(start), kept_fields_(most_fields == SIZE_MAX ? SIZE_MAX : most_fields + 1) {
   fields_.reserve(64);
 }
 
@@ -56,6 +57,9 @@ inline __attribute__((always_inline)) size_t CsvRecords::find_separator_or_break
 }
 
 size_t CsvRecords::find_separator_or_break_in_blocks(size_t pos) {
+  // Once per block of 64 bytes at most: fields past the limit, as many as a block holds, are
+  // let go of here rather than checked for one by one.
+  drop_extra_fields();
   const size_t n = text_.size();
   while (pos < n) {
     const size_t base = pos & ~size_t{63};
@@ -127,6 +131,7 @@ CsvRecords::Step CsvRecords::next() {
     }
     if (end < n && text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ++end;
     pos_ = end < n ? end + 1 : n;
+    drop_extra_fields();
     return Step::Record;
   }
 }

@@ -17,6 +17,9 @@ namespace {
 // As many columns as a spreadsheet holds. Guards against a header of millions of commas, which
 // would cost far more memory and time than its bytes suggest.
 constexpr size_t kMaxColumns = 16384;
+// The header is read whole before any row, so its length is bounded too: room for the most
+// columns with long names, far below what would strain the memory.
+constexpr size_t kMostHeaderBytes = size_t{8} << 20;
 // Lines shorter than the header are padded with missing cells, so a wide header followed by
 // many one-character lines could ask for far more cells than the file has bytes. Allow
 // generous room for sparse tables and refuse only such a blow-up.
@@ -43,28 +46,46 @@ void add_field(ColumnBuilder& column, std::string_view field, bool lasting) {
 
 }  // namespace
 
-CsvHeader read_csv_header(TextWindows& text) {
+CsvHeader read_csv_header(TextWindows& whole_text) {
+  TextPrefixWindows text(whole_text, kMostHeaderBytes + 1);
   while (text.window().size() < kByteOrderMark.size() && !text.at_end()) text.consume(0);
   if (text.window().starts_with(kByteOrderMark)) text.consume(kByteOrderMark.size());
+  const CsvFault too_long{SIZE_MAX, "the header line does not end within the first " +
+                                        std::to_string(kMostHeaderBytes >> 20) +
+                                        " MiB of the file"};
   CsvHeader header;
   bool found = false;
-  CsvRecordWalk walk(true);
-  const size_t end = walk.walk(
-      text, SIZE_MAX,
-      [&](const CsvRecords& records, size_t offset) {
-        if (records.is_blank()) return true;
-        if (records.field_count() > kMaxColumns)
-          throw CsvFault{offset + records.record_start(),
+  std::optional<CsvFault> too_wide;
+  CsvRecordWalk walk(true, kMaxColumns);
+  size_t end = 0;
+  try {
+    end = walk.walk(
+        text, SIZE_MAX,
+        [&](const CsvRecords& records, size_t offset) {
+          if (records.is_blank()) return true;
+          found = true;
+          if (records.field_count() > kMaxColumns) {
+            too_wide =
+                CsvFault{offset + records.record_start(),
                          "the header has more than " + std::to_string(kMaxColumns) + " columns"};
-        std::vector<std::optional<ColumnName>> cells;
-        cells.reserve(records.field_count());
-        for (size_t i = 0; i < records.field_count(); ++i)
-          cells.emplace_back(ColumnName(records.field(i)));
-        header.names = make_unique_column_names(cells);
-        found = true;
-        return false;
-      },
-      [] {});
+            return false;
+          }
+          std::vector<std::optional<ColumnName>> cells;
+          cells.reserve(records.field_count());
+          for (size_t i = 0; i < records.field_count(); ++i)
+            cells.emplace_back(ColumnName(records.field(i)));
+          header.names = make_unique_column_names(cells);
+          return false;
+        },
+        [] {});
+  } catch (const CsvFault& fault) {
+    // A quote left open where the text was cut may well close after it.
+    if (text.cut() && !fault.invalid_utf8()) throw too_long;
+    throw;
+  }
+  if (too_wide) throw *too_wide;
+  // A header that runs up to the cut may go on after it.
+  if (text.cut() && end >= text.offset() + text.window().size()) throw too_long;
   if (!found) throw CsvFault{SIZE_MAX, "the file has no columns"};
   header.data_start = end;
   if (end > text.offset()) text.consume(end - text.offset());
@@ -78,7 +99,8 @@ size_t csv_row_limit(size_t text_bytes, size_t columns) {
 size_t CsvRows::read(TextWindows& text, size_t stop, size_t expected_end) {
   start_ = text.offset();
   expected_end_ = expected_end;
-  CsvRecordWalk walk(true);
+  // A record with more fields than the header is no row: its fields past that are not kept.
+  CsvRecordWalk walk(true, columns_.size());
   return walk.walk(
       text, stop,
       [this](const CsvRecords& records, size_t offset) {
@@ -127,7 +149,7 @@ void fill_number_texts(std::vector<ColumnBuilder>& columns,
   if (turned.empty()) return;
   const auto text = rows_text();
   size_t row = 0;
-  CsvRecordWalk walk(false);
+  CsvRecordWalk walk(false, columns.size());
   walk.walk(
       *text, SIZE_MAX,
       [&](const CsvRecords& records, size_t) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/io/read_error.h"
+#include "common/text/utf8.h"
 
 namespace trelmor {
 
@@ -20,6 +21,24 @@ WholeTextWindows::WholeTextWindows(std::string_view text, size_t start) : text_(
 void WholeTextWindows::consume(size_t bytes) {
   offset_ += std::min(bytes, window_.size());
   window_ = text_.substr(offset_);
+}
+
+TextPrefixWindows::TextPrefixWindows(TextWindows& text, size_t end) : text_(text), end_(end) {
+  show();
+}
+
+void TextPrefixWindows::consume(size_t bytes) {
+  text_.consume(bytes);
+  show();
+}
+
+void TextPrefixWindows::show() {
+  offset_ = text_.offset();
+  const std::string_view window = text_.window();
+  const size_t room = end_ > offset_ ? end_ - offset_ : 0;
+  cut_ = window.size() > room;
+  window_ = cut_ ? window.substr(0, utf8_piece_end(window, room)) : window;
+  at_end_ = cut_ || text_.at_end();
 }
 
 FileWindows::FileWindows(int fd, std::string name, size_t file_size, size_t start,

@@ -10,6 +10,7 @@
 #include "common/table/number_values.h"
 #include "common/table/row_gather.h"
 #include "common/table/value_codes.h"
+#include "common/text/message_text.h"
 
 namespace trelmor {
 
@@ -233,7 +234,7 @@ Table group_by(const Table& table, const std::vector<std::string>& keys,
   for (const auto& a : aggregations) {
     const ColumnName name = a.output.text.empty() ? ColumnName(a.column) : a.output;
     if (!names.insert(name.text).second)
-      throw TableError("group_by would make two columns named \"" + name.text + "\"");
+      throw TableError("group_by would make two columns named " + quoted_name(name.text));
     const Column& values = table.column(a.column);
     try {
       out.set_column(name, aggregate(grouping, values, a.kind));

@@ -6,6 +6,7 @@
 #include "common/table/id_maps.h"
 #include "common/table/row_gather.h"
 #include "common/table/value_codes.h"
+#include "common/text/message_text.h"
 
 namespace trelmor {
 
@@ -133,7 +134,7 @@ Table left_join(const Table& left, const Table& right, const std::string& key) {
   for (const auto& n : right.names()) right_names.insert(n.text);
   auto add = [&](Table& out, ColumnName name, Column column) {
     if (!out_names.insert(name.text).second)
-      throw TableError("the join would make two columns named \"" + name.text + "\"");
+      throw TableError("the join would make two columns named " + quoted_name(name.text));
     out.set_column(name, std::move(column));
   };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "common/table/row_gather.h"
+#include "common/text/message_text.h"
 
 namespace trelmor {
 
@@ -53,7 +54,7 @@ Table pivot(const Table& table, const std::string& row_key, const std::string& c
   for (size_t c = 0; c < width; ++c) {
     const ColumnName name = name_for(col_values.cell(c));
     if (!names.insert(name.text).second)
-      throw TableError("the pivot would make two columns named \"" + name.text + "\"");
+      throw TableError("the pivot would make two columns named " + quoted_name(name.text));
     out.set_column(name, take_or_missing(cells, pair_at[c]));
   }
   return out;

@@ -1,4 +1,5 @@
 #include "common/table/records.h"
+#include "common/text/message_text.h"
 
 #include <string>
 #include <unordered_map>
@@ -20,8 +21,8 @@ Table table_from_records(const std::vector<Record>& records) {
       }
       const size_t c = it->second;
       if (filled_by[c] == r)
-        throw TableError("record " + std::to_string(r) + " names column \"" + name.text +
-                         "\" twice");
+        throw TableError("record " + std::to_string(r) + " names column " + quoted_name(name.text) +
+                         " twice");
       filled_by[c] = r;
       cells[c][r] = cell;
     }

@@ -1,4 +1,5 @@
 #include "common/table/table.h"
+#include "common/text/message_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,7 +36,7 @@ std::optional<size_t> Table::index_of(std::string_view name) const {
 
 const Column& Table::column(std::string_view name) const {
   auto idx = index_of(name);
-  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
+  if (!idx) throw TableError("no column named " + quoted_name(name));
   return *columns_[*idx];
 }
 
@@ -47,7 +48,7 @@ Column& Table::mutable_column(size_t index) {
 
 Column& Table::mutable_column(std::string_view name) {
   auto idx = index_of(name);
-  if (!idx) throw TableError("no column named \"" + std::string(name) + "\"");
+  if (!idx) throw TableError("no column named " + quoted_name(name));
   return mutable_column(*idx);
 }
 
@@ -55,7 +56,7 @@ void Table::set_column(const ColumnName& name, Column column) {
   auto idx = index_of(name.text);
   const bool only_column = columns_.empty() || (columns_.size() == 1 && idx);
   if (!only_column && column.size() != rows_)
-    throw TableError("column \"" + name.text + "\" has " + std::to_string(column.size()) +
+    throw TableError("column " + quoted_name(name.text) + " has " + std::to_string(column.size()) +
                      " rows, the table has " + std::to_string(rows_));
   rows_ = column.size();
   auto ptr = std::make_shared<Column>(std::move(column));
@@ -85,7 +86,7 @@ std::shared_ptr<Column> made_before(
 
 void Table::share_column(const ColumnName& name, std::string_view source) {
   const auto from = index_of(source);
-  if (!from) throw TableError("no column named \"" + std::string(source) + "\"");
+  if (!from) throw TableError("no column named " + quoted_name(source));
   std::shared_ptr<Column> shared = columns_[*from];
   if (const auto idx = index_of(name.text)) {
     columns_[*idx] = std::move(shared);
@@ -160,7 +161,7 @@ Table Table::select_columns(const std::vector<std::string>& names) const {
   out.rows_ = rows_;
   for (const auto& n : names) {
     auto idx = index_of(n);
-    if (!idx) throw TableError("no column named \"" + n + "\"");
+    if (!idx) throw TableError("no column named " + quoted_name(n));
     out.names_.push_back(names_[*idx]);
     out.columns_.push_back(columns_[*idx]);
   }

@@ -8,6 +8,7 @@
 
 #include "common/table/compensated_sum.h"
 #include "common/table/time_bins.h"
+#include "common/text/message_text.h"
 #include "desktop/analysis/analysis_error.h"
 #include "desktop/analysis/column_names.h"
 #include "desktop/analysis/statistics/holt_winters.h"
@@ -146,7 +147,7 @@ std::optional<Table> forecast_group(const Table& group, const std::string& group
   const std::vector<uint32_t> first_row(kForecastDays, 0);
 
   const std::optional<size_t> key = group.index_of(group_column);
-  if (!key) throw TableError("no column \"" + group_column + "\" among the group's rows");
+  if (!key) throw TableError("no column " + quoted_name(group_column) + " among the group's rows");
   Table out;
   out.set_column(group.name(*key), group.column(*key).take(first_row));
   out.set_column(column_name::kForecastDate, Column::datetimes(std::move(dates)));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/table/aggregation.h"
+#include "common/text/message_text.h"
 #include "desktop/analysis/column_names.h"
 #include "desktop/analysis/group_statistics.h"
 #include "desktop/analysis/label_column.h"
@@ -58,7 +59,8 @@ void require_distinct_key(const std::string& key, std::span<const Statistic> sta
     names.insert(names.end(), {column_name::kVariationPercent, column_name::kStability});
   for (std::string_view name : names)
     if (key == name)
-      throw TableError("the grouping column \"" + key + "\" has the name of a statistics column");
+      throw TableError("the grouping column " + quoted_name(key) +
+                       " has the name of a statistics column");
 }
 
 // One grouping of the working table by the key, then one aggregated column per statistic

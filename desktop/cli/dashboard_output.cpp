@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/text/message_text.h"
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/dashboard_json.h"
 #include "desktop/cli/run_cli.h"
@@ -22,7 +23,7 @@ std::vector<Cell> selected_entries(const std::optional<FilterEntries>& entries,
   for (const std::string& text : texts) {
     const auto value = entries ? entries->value_of(text) : std::nullopt;
     if (!value)
-      throw CliUsageError(std::string(option) + ": the list offers no value \"" + text + "\"");
+      throw CliUsageError(std::string(option) + ": the list offers no value " + quoted_name(text));
     out.push_back(*value);
   }
   return out;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "common/io/read_error.h"
+#include "common/text/message_text.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/cli/atomic_file.h"
 #include "desktop/cli/cli_arguments.h"
@@ -30,12 +31,18 @@ std::optional<NamedColumn> first_missing_column(const CliArguments& a, const Tab
   return std::nullopt;
 }
 
+// A table of thousands of columns, or with a name of megabytes, still gets a short message.
+constexpr size_t kMostListedColumns = 100;
+
 std::string column_list(const Table& table) {
+  const std::vector<ColumnName>& names = table.names();
   std::string list;
-  for (const ColumnName& name : table.names()) {
+  for (size_t i = 0; i < names.size() && i < kMostListedColumns; ++i) {
     if (!list.empty()) list += ", ";
-    list += "\"" + name.text + "\"";
+    list += quoted_name(names[i].text);
   }
+  if (names.size() > kMostListedColumns)
+    list += " and " + std::to_string(names.size() - kMostListedColumns) + " more";
   return list.empty() ? "none" : list;
 }
 
@@ -50,8 +57,8 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   }
   const Table& table = *session.working_table();
   if (const auto missing = first_missing_column(a, table)) {
-    err << kProgram << missing->option << ": no column named \"" << missing->column << "\" in "
-        << a.input << "\ncolumns: " << column_list(table) << "\n";
+    err << kProgram << missing->option << ": no column named " << quoted_name(missing->column)
+        << " in " << a.input << "\ncolumns: " << column_list(table) << "\n";
     return kExitUsage;
   }
 

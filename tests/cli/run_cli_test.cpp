@@ -44,6 +44,32 @@ class RunCliFiles : public ::testing::Test {
   fs::path dir_;
 };
 
+// A header of one name of a megabyte, or of thousands of names, gives a message of a few
+// lines: each name is cut and the list stops after a hundred names.
+TEST_F(RunCliFiles, AMissingColumnMessageStaysShort) {
+  struct Case {
+    std::string header;
+    std::string listed;
+  };
+  std::string wide = "c0";
+  for (int i = 1; i < 5000; ++i) wide += ",c" + std::to_string(i);
+  const std::vector<Case> cases = {
+      {std::string(size_t{1} << 20, 'n'), "\"" + std::string(200, 'n') + "…\"\n"},
+      {wide, "\"c98\", \"c99\" and 4900 more\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "wide.csv") << c.header << "\n";
+    std::ostringstream out, err;
+    const int code = run_cli(
+        {(dir_ / "wide.csv").string(), "--sales", std::string(5000, 's') + "Сумма"}, out, err);
+    EXPECT_EQ(code, kExitUsage);
+    EXPECT_THAT(err.str(),
+                HasSubstr("--sales: no column named \"" + std::string(200, 's') + "…\" in "));
+    EXPECT_THAT(err.str(), HasSubstr(c.listed));
+    EXPECT_LT(err.str().size(), 2000u);
+  }
+}
+
 TEST_F(RunCliFiles, ReportsAreWrittenAndLogged) {
   std::ostringstream out, err;
   const int code = run_cli(

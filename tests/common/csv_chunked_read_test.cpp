@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "common/io/csv_reader.h"
+#include "common/io/detail/csv_chunks.h"
 #include "common/io/read_error.h"
+#include "tests/support/counted_windows.h"
 #include "tests/support/files.h"
 
 namespace trelmor {
 namespace {
 
+using test_support::CountedWindows;
+using test_support::Fetches;
 using test_support::ScratchFolder;
 using test_support::write_bytes;
 
@@ -104,6 +108,10 @@ TEST(CsvChunkedRead, SmallTextsReadAsInOnePass) {
       "a,b\n1,2,3\n\n   \nNULL,x\n#N/A,\n5\n,,,\n\t\n6,y\n",
       // characters of many bytes split anywhere
       "имя,знак\nЖук,✓\n\xF0\x9F\x98\x80,€\nЁж,\"д\nе\"\n",
+      // lines and a quoted field across many chunks, one with no line break at all
+      "a,b\n1," + std::string(150, 'x') + "\n2,\"" + std::string(90, 'y') + "\"\r\n3,z\n",
+      "a,b\n1," + std::string(120, 'x') + "\r\n" + std::string(70, 'w') + "\r",
+      "a,b\n1,\"" + std::string(60, 'x') + "\n" + std::string(80, 'y') + "\"\n2,3",
       // a header only, with and without a line break
       "a,b\n",
       "a,b",
@@ -164,6 +172,41 @@ TEST(CsvChunkedRead, ManyRowsReadAsInOnePass) {
   }
   csv += "X-1,,\r\n";
   expect_same_in_chunks(csv, {150, 5000}, 4096);
+}
+
+// A chunk inside a long line finds no line start in its own bytes and looks no further: the
+// record that covers it is read once, by the chunk where it starts. Reading is linear in the
+// text, however long its lines, where looking for the next line start from every chunk would
+// fetch the rest of the line again per chunk.
+TEST(CsvChunkedRead, LongLinesAreFetchedAboutOnce) {
+  const std::string line(size_t{1} << 20, 'x');
+  std::string many_short;
+  for (int i = 0; i < 3000; ++i) many_short += std::to_string(i) + ",v\n";
+  const std::vector<std::string> cases = {
+      "id,note\n1," + line + "\n2,short\n",
+      "id,note\n1,\"" + line + "\"\r\n2,b\n",
+      "id,note\n1,a\n2," + line,
+      "id,note\n" + many_short + "3," + line + "\n" + many_short + "4," + line + "\n",
+      // line breaks inside the quoted field now and then: chunks that start after them guess
+      // wrong and are read again where the field ends
+      "id,note\n1,\"" + line + "\n" + line + "\n\"\n" + many_short,
+  };
+  constexpr size_t kChunk = size_t{4} << 10;
+  for (const std::string& csv : cases) {
+    SCOPED_TRACE(csv.substr(0, 40));
+    Fetches fetches;
+    const CsvTextSource source{csv.size(), [&](size_t start) {
+                                 return std::make_unique<CountedWindows>(csv, csv.size(), start,
+                                                                         1024, fetches);
+                               }};
+    const std::string chunked = describe([&] {
+      auto table = read_csv_in_chunks(source, kChunk);
+      if (!table) throw ReadError("no table");
+      return std::move(*table);
+    });
+    EXPECT_EQ(chunked, describe([&] { return read_csv_text(csv, "t.csv", kOnePass); }));
+    EXPECT_LE(fetches.bytes.load(), 3 * csv.size());
+  }
 }
 
 }  // namespace

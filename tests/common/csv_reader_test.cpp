@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/io/detail/csv_record_walk.h"
+#include "common/io/detail/csv_rows.h"
 #include "common/io/read_error.h"
+#include "tests/support/counted_windows.h"
 
 namespace trelmor {
 namespace {
@@ -308,6 +311,66 @@ TEST(CsvReader, HeaderWithTooManyColumns) {
   EXPECT_EQ(read_error("\n" + std::string(16384, ',') + "\n"),
             "t.csv: line 2: the header has more than 16384 columns");
   EXPECT_EQ(read(std::string(1999, ',')).column_count(), 2000u);
+}
+
+// The header is read whole before any row: up to 8 MiB of it, line break included.
+TEST(CsvReader, HeaderLengthIsBounded) {
+  constexpr size_t kMost = size_t{8} << 20;
+  const std::string too_long =
+      "t.csv: the header line does not end within the first 8 MiB of the file";
+  std::string commas(kMost + 100, ',');
+  for (size_t i = 0; i < commas.size(); i += 2) commas[i] = 'a';
+  struct Case {
+    std::string csv;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {std::string(kMost, 'a') + "\n1\n", too_long},
+      {std::string(kMost + 5, 'a'), too_long},
+      {"\"" + std::string(kMost, 'a') + "\"\n1\n", too_long},  // the quote closes past the cut
+      {"\n\n" + std::string(kMost, ' ') + "\na\n", too_long},  // blank lines count too
+      {"a,\"" + std::string(kMost, 'b'), too_long},            // never closed
+      // more columns than allowed within the bound: that limit's own message
+      {commas + "\n", "t.csv: line 1: the header has more than 16384 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv.substr(0, 20));
+    EXPECT_EQ(read_error(c.csv), c.message);
+  }
+  // The longest header allowed, byte order mark included.
+  const Table table = read("\xEF\xBB\xBF" + std::string(kMost - 6, 'a') + ",b\n1,2\n");
+  EXPECT_EQ(table.column_count(), 2u);
+  EXPECT_EQ(table.row_count(), 1u);
+  EXPECT_EQ(read("b,\"" + std::string(kMost - 6, 'a') + "\"\n").name(1).text.size(), kMost - 6);
+}
+
+// An endless header (a device, a file that grows) is given up at the bound, having held no
+// more than twice the bound at once, and a header of endless commas stops at the column
+// limit with that limit's message.
+TEST(CsvReader, EndlessHeadersStopAtTheBound) {
+  struct Case {
+    std::string pattern;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a", "the header line does not end within the first 8 MiB of the file"},
+      {"\"a", "the header line does not end within the first 8 MiB of the file"},
+      {"\xD0\x96", "the header line does not end within the first 8 MiB of the file"},
+      {"a,", "the header has more than 16384 columns"},
+      {",\"\"", "the header has more than 16384 columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    test_support::Fetches fetches;
+    test_support::CountedWindows text(c.pattern, size_t{1} << 40, 0, 256 << 10, fetches);
+    try {
+      read_csv_header(text);
+      ADD_FAILURE() << "no fault";
+    } catch (const CsvFault& fault) {
+      EXPECT_EQ(fault.what, c.message);
+    }
+    EXPECT_LE(fetches.largest.load(), size_t{16} << 20);
+  }
 }
 
 const std::filesystem::path kData = TRELMOR_TEST_DATA "/csv";

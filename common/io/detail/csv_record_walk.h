@@ -20,10 +20,12 @@ struct CsvFault {
 };
 
 // Goes through the records of a text given in windows, from the first window's start on, and
-// checks the UTF-8 of the bytes it passes when asked to. Throws CsvFault.
+// checks the UTF-8 of the bytes it passes when asked to. Each record keeps at most
+// `most_fields + 1` fields (CsvRecords). Throws CsvFault.
 class CsvRecordWalk {
  public:
-  explicit CsvRecordWalk(bool check_utf8) : check_(check_utf8) {}
+  explicit CsvRecordWalk(bool check_utf8, size_t most_fields = SIZE_MAX)
+      : check_(check_utf8), most_fields_(most_fields) {}
 
   // Calls on_record(records, offset of the window) for each record that starts before `stop`
   // (an offset in the whole text), while it returns true, and on_window_end() before the
@@ -47,6 +49,7 @@ class CsvRecordWalk {
   size_t validate_ahead(const TextWindows& text, size_t position);
 
   bool check_;
+  size_t most_fields_;
   size_t validated_ = SIZE_MAX;  // checked up to here; SIZE_MAX before the first window
 };
 
@@ -57,7 +60,7 @@ size_t CsvRecordWalk::walk(TextWindows& text, size_t stop, OnRecord on_record,
   for (;;) {
     const std::string_view window = text.window();
     const size_t offset = text.offset();
-    CsvRecords records(window, 0);
+    CsvRecords records(window, 0, most_fields_);
     size_t consumed = 0;
     size_t next_check = 0;
     bool more = true;

@@ -13,11 +13,13 @@ namespace trelmor {
 // and line breaks are text), line breaks LF, CRLF or a lone CR. Characters between a closing
 // quote and the next separator are appended to the field as written.
 // The fields of the current record stay valid until the next call of next().
+// A record keeps at most `most_fields + 1` fields, enough to tell that it has too many: the
+// rest are let go of as the record is split, so a line of millions of commas costs no memory.
 class CsvRecords {
  public:
   enum class Step { Record, End, UnclosedQuote };
 
-  CsvRecords(std::string_view text, size_t start);
+  CsvRecords(std::string_view text, size_t start, size_t most_fields = SIZE_MAX);
 
   Step next();
 
@@ -49,9 +51,13 @@ class CsvRecords {
   size_t find_separator_or_break_in_blocks(size_t pos);
   uint64_t separator_or_break_mask(size_t base) const;
   bool read_quoted_field(size_t open_quote, size_t& field_end);
+  void drop_extra_fields() {
+    if (fields_.size() > kept_fields_) fields_.resize(kept_fields_);
+  }
 
   std::string_view text_;
   size_t pos_;
+  size_t kept_fields_;
   size_t record_start_ = 0;
   size_t unclosed_quote_ = 0;
   bool first_field_quoted_ = false;

@@ -19,7 +19,9 @@ struct CsvHeader {
 };
 
 // Skips a byte order mark and reads the header of a text whose window starts at its start,
-// checking UTF-8 on the way; the window is moved on to data_start. Throws CsvFault.
+// checking UTF-8 on the way; the window is moved on to data_start. Throws CsvFault, also for
+// a header of too many columns or one that does not end within the first few MiB of the
+// text: neither is looked at further than that.
 CsvHeader read_csv_header(TextWindows& text);
 
 // The most rows a table of `columns` columns may have when read from `text_bytes` bytes.

@@ -39,6 +39,24 @@ class WholeTextWindows final : public TextWindows {
   std::string_view text_;
 };
 
+// The start of another text, up to about `end` (an offset in the whole text): a window that
+// would reach past `end` is cut there, before any character that would be split, and then
+// counts as the end of the text. Consuming moves the other text on as well.
+class TextPrefixWindows final : public TextWindows {
+ public:
+  TextPrefixWindows(TextWindows& text, size_t end);
+  void consume(size_t bytes) override;
+  // Whether the window was cut: the other text goes on after it.
+  bool cut() const { return cut_; }
+
+ private:
+  void show();
+
+  TextWindows& text_;
+  size_t end_;
+  bool cut_ = false;
+};
+
 // A file from byte `start` on, read `window_bytes` at a time into one buffer that is used
 // again and again. The system copies each byte once into memory that is already in place,
 // where a mapping of the file would cost a fault per page. A window grows no further than
