@@ -102,15 +102,18 @@ std::chrono::microseconds process_cpu_time() {
 TEST(HttpConnectionLimits, AcceptingRestsWhileDescriptorsRunOut) {
   RunningServer server;
   std::unique_ptr<RawConnection> waiting;
+  std::chrono::microseconds cpu_used{};
   {
-    // One descriptor left, for the client's end; the server's end finds none.
+    // One descriptor left, for the client's end; the server's end finds none. (Checked after
+    // the descriptors are back: reporting a failure may need one.)
     DescriptorsExhausted exhausted(1);
     waiting = std::make_unique<RawConnection>(server.port());
     waiting->send(get_page(server));
     const auto cpu_before = process_cpu_time();
     std::this_thread::sleep_for(1500ms);
-    EXPECT_LT(process_cpu_time() - cpu_before, 150ms);
+    cpu_used = process_cpu_time() - cpu_before;
   }
+  EXPECT_LT(cpu_used, 75ms);
   EXPECT_TRUE(waiting->receive_until_closed(5s).starts_with("HTTP/1.1 200"));
 }
 
