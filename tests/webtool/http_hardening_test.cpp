@@ -104,6 +104,42 @@ TEST(HttpHardening, RequestHeadsHaveLimits) {
   }
 }
 
+// A head with two Host or two Origin fields is refused with 400, whichever comes first and
+// whatever their letter case: a check could read one and the code behind it the other.
+TEST(HttpHardening, RepeatedHostOrOriginFieldsAreRefused) {
+  RunningServer server;
+  const std::string host = server.host();
+  const std::string origin = "http://" + host;
+  const std::string port = std::to_string(server.port());
+  const std::string body = R"({"inputs": [true]})";
+  struct Case {
+    std::string method, fields, status;
+  };
+  const Case cases[] = {
+      {"GET", "Host: " + host + "\r\n", "200"},
+      {"GET", "Host: " + host + "\r\nHost: " + host + "\r\n", "400"},
+      {"GET", "Host: " + host + "\r\nhost: evil.example:" + port + "\r\n", "400"},
+      {"GET", "HOST: evil.example:" + port + "\r\nHost: " + host + "\r\n", "400"},
+      {"POST", "Host: " + host + "\r\nOrigin: " + origin + "\r\n", "200"},
+      {"POST", "Host: " + host + "\r\nOrigin: " + origin + "\r\nOrigin: http://evil.example\r\n",
+       "400"},
+      {"POST", "Host: " + host + "\r\norigin: " + origin + "\r\nOrigin: " + origin + "\r\n", "400"},
+      {"GET", "Host: " + host + "\r\nOrigin: " + origin + "\r\nOrigin: null\r\n", "400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.fields);
+    RawConnection connection(server.port());
+    const bool post = c.method == "POST";
+    connection.send(post ? "POST /api/binding/toggle_theme HTTP/1.1\r\n" + c.fields +
+                               "Content-Type: application/json\r\nConnection: close\r\n"
+                               "Content-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body
+                         : "GET / HTTP/1.1\r\n" + c.fields + "Connection: close\r\n\r\n");
+    const std::string received = connection.receive_until_closed(5s);
+    EXPECT_TRUE(received.starts_with("HTTP/1.1 " + c.status)) << received.substr(0, 200);
+  }
+}
+
 // Compressed request bodies are refused before they are read: the page never sends them, and
 // a small one can inflate to gigabytes.
 TEST(HttpHardening, CompressedBodiesAreRefused) {

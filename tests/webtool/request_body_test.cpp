@@ -65,5 +65,37 @@ TEST(RequestBody, SpareRoomFillsUpToTheLimit) {
   EXPECT_EQ(text_of(body), expected);
 }
 
+// Room for reading grows with what has arrived, not with the announced length: before any byte
+// it is the first room alone, then at most twice what arrived besides. Once a megabyte has
+// arrived, the room reaches the end of the announced length at once.
+TEST(RequestBody, RoomGrowsWithTheBytesThatArrive) {
+  const size_t first = RequestBody::kFirstRoom;
+  const size_t megabyte = size_t{1} << 20;
+  for (const size_t announced : {size_t{0}, size_t{900000}, 3 * megabyte + 5}) {
+    SCOPED_TRACE(announced);
+    RequestBody body(size_t{1} << 30);
+    std::string expected;
+    bool reached_announced = false;
+    while (expected.size() < std::max(announced, 3 * megabyte)) {
+      const size_t held = expected.size();
+      const std::span<char> room = body.next_room(announced);
+      ASSERT_FALSE(room.empty());
+      if (held < megabyte) {
+        EXPECT_LE(held + room.size(), 2 * held + first);
+      }
+      if (held >= megabyte && held + room.size() >= announced) reached_announced = true;
+      // A read fills only part of its room now and then.
+      const size_t used = held % 3 == 0 ? room.size() : std::max<size_t>(room.size() / 2, 1);
+      std::fill_n(room.data(), used, static_cast<char>('a' + held % 26));
+      body.commit(used);
+      expected.append(used, static_cast<char>('a' + held % 26));
+    }
+    EXPECT_EQ(text_of(body), expected);
+    EXPECT_TRUE(reached_announced);
+  }
+  RequestBody announced_only(size_t{1} << 30);
+  EXPECT_EQ(announced_only.next_room(size_t{1} << 29).size(), first);
+}
+
 }  // namespace
 }  // namespace trelmor::web

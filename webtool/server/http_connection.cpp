@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -27,15 +29,17 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 
-// A body may pause this long between pieces; an answer may take this long to send.
-constexpr std::chrono::seconds kBodyPause{30};
+// An answer may take this long to send.
 constexpr std::chrono::seconds kAnswerTime{60};
 // After a refusal, what the client still sends is read and dropped for this long, so that
 // closing the connection does not reset it before the client has read the refusal.
 constexpr std::chrono::seconds kLinger{2};
-constexpr size_t kBodyPiece = size_t{1} << 20;
+// The most read from the network at once. Beside a head, the read buffer holds only the
+// unparsed rest of a chunk line or of the trailer fields, never more than this.
 constexpr size_t kLargestRead = size_t{64} << 10;
 constexpr std::string_view kBindingPrefix = "/api/binding/";
+constexpr const char* kChunkMetadataTooLarge =
+    "the chunk extensions or trailer fields are too large";
 
 using Parser = http::request_parser<http::buffer_body>;
 
@@ -45,26 +49,67 @@ bool is_parse_error(const beast::error_code& ec) {
          ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+// Header fields as they travel, "Name: value\r\n" each.
+struct FieldTally {
+  size_t fields = 0;
+  size_t bytes = 0;
+};
+
+FieldTally tally_fields(const http::fields& fields) {
+  FieldTally tally;
+  for (const auto& field : fields) {
+    ++tally.fields;
+    tally.bytes += field.name_string().size() + field.value().size() + 4;
+  }
+  return tally;
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(net::ip::tcp::socket socket, ConnectionContext& context)
-      : stream_(std::move(socket)), context_(context) {}
+      : stream_(std::move(socket)),
+        context_(context),
+        pause_timer_(stream_.get_executor()),
+        on_chunk_header_(
+            [this](std::uint64_t, beast::string_view extensions, beast::error_code& ec) {
+              head_bytes_ += extensions.size();
+              if (head_bytes_ > context_.options.max_header_bytes) ec = http::error::header_limit;
+            }) {
+    buffer_.max_size(std::max(context.options.max_header_bytes, kLargestRead));
+  }
+  ~Connection() {
+    if (counted_) --context_.open_connections;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
+  void start() {
+    if (context_.open_connections++ >= context_.options.max_connections) {
+      --context_.open_connections;
+      return refuse(503, "too many connections");
+    }
+    counted_ = true;
+    read_head();
+  }
+
+ private:
   void read_head() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(context_.options.max_header_bytes));
     // Judged once the head is known: a too long body is refused after a foreign host.
     // (Boost 1.74 compares a length with an absent limit as larger: no boost::none here.)
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    parser_->on_chunk_header(on_chunk_header_);
     stream_.expires_after(context_.options.request_head_deadline);
-    http::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, size_t) { self->on_head(ec); });
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t head_bytes) {
+                              self->on_head(ec, head_bytes);
+                            });
   }
 
- private:
-  void on_head(beast::error_code ec) {
-    if (ec == http::error::header_limit) return refuse(431, "the request head is too large");
+  void on_head(beast::error_code ec, size_t head_bytes) {
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+      return refuse(431, "the request head is too large");
     if (is_parse_error(ec)) return refuse(400, "malformed request");
     if (ec) return close();  // the deadline passed, or the client left
     const auto& request = parser_->get();
@@ -73,6 +118,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     if (headers.size() > context_.options.max_header_fields)
       return refuse(431, "too many header fields");
+    // With two, a check could read one and the code behind it the other.
+    for (const char* name : {"Host", "Origin"})
+      if (field_count(headers, name) > 1)
+        return refuse(400, std::string("more than one ") + name + " field");
     if (!host_allowed(header_value(headers, "Host"), context_.port))
       return refuse(403, "unknown host");
     if (is_compressed_body(header_value(headers, "Content-Encoding"),
@@ -96,16 +145,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return refuse(413, "the request body is too large");
     parser_->body_limit(limit);
     binding_ = find_binding(name);
+    head_bytes_ = head_bytes;
+    head_fields_ = tally_fields(request);
     // Room for the largest piece the parser reads at once; the head's buffer would make it read
     // a body of hundreds of megabytes a few kilobytes at a time.
     buffer_.reserve(kLargestRead);
+    // The announced length is only a promise: the body's room grows as its bytes arrive.
     body_.emplace(limit);
-    try {
-      if (parser_->content_length())
-        body_->reserve(static_cast<size_t>(*parser_->content_length()));
-    } catch (const std::bad_alloc&) {
-      return refuse(413, "no memory for the request body");
-    }
+    announced_ = static_cast<size_t>(parser_->content_length().value_or(0));
     if (equals_ignoring_ascii_case(header_value(headers, "Expect"), "100-continue"))
       return send_continue();
     read_body();
@@ -121,39 +168,80 @@ class Connection : public std::enable_shared_from_this<Connection> {
                       });
   }
 
+  // Parses what the buffer holds into the body, and reads from the network when it needs more.
   void read_body() {
-    if (parser_->is_done()) return run_binding();
-    std::span<char> room;
-    try {
-      room = body_->spare(kBodyPiece);
-    } catch (const std::bad_alloc&) {
-      return refuse(413, "no memory for the request body");
+    while (!parser_->is_done()) {
+      if (buffer_.size() == 0) return receive_body_bytes();
+      std::span<char> room;
+      try {
+        room = body_->next_room(announced_);
+      } catch (const std::bad_alloc&) {
+        return refuse(413, "no memory for the request body");
+      }
+      // At the limit, a byte of scratch room: any byte that lands there is one too many.
+      const bool at_limit = room.empty();
+      if (at_limit) room = overflow_;
+      auto& piece = parser_->get().body();
+      piece.data = room.data();
+      piece.size = room.size();
+      piece.more = true;
+      beast::error_code ec;
+      const size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      const size_t received = room.size() - piece.size;
+      if (at_limit && received > 0) return refuse(413, "the request body is too large");
+      if (!at_limit) body_->commit(received);
+      if (ec == http::error::need_more) return receive_body_bytes();
+      if (ec && ec != http::error::need_buffer) return refuse_body(ec);
+      if (used == 0 && received == 0 && !parser_->is_done()) return receive_body_bytes();
     }
-    // At the limit, a byte of scratch room: any byte that lands there is one too many.
-    if (room.empty()) room = overflow_;
-    auto& piece = parser_->get().body();
-    piece.data = room.data();
-    piece.size = room.size();
-    piece.more = true;
-    stream_.expires_after(kBodyPause);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this(), room](beast::error_code ec, size_t) {
-                       self->on_body_piece(ec, room);
-                     });
+    // Trailer fields came after the head was judged; they count towards its limits too.
+    const FieldTally all = tally_fields(parser_->get());
+    if (all.fields > context_.options.max_header_fields ||
+        head_bytes_ + (all.bytes - head_fields_.bytes) > context_.options.max_header_bytes)
+      return refuse(431, kChunkMetadataTooLarge);
+    run_binding();
   }
 
-  void on_body_piece(beast::error_code ec, std::span<char> room) {
-    const size_t received = room.size() - parser_->get().body().size;
-    if (room.data() == overflow_.data()) {
-      if (received > 0) return refuse(413, "the request body is too large");
-    } else {
-      body_->commit(received);
-    }
-    if (ec == http::error::need_buffer) ec = {};
-    if (ec == http::error::body_limit) return refuse(413, "the request body is too large");
-    if (is_parse_error(ec)) return refuse(400, "malformed request body");
-    if (ec) return close();
+  // The pause timer restarts with every read, so a body may take any time in all as long as
+  // its bytes keep coming.
+  void receive_body_bytes() {
+    const size_t room = beast::read_size(buffer_, kLargestRead);
+    // A full buffer holds nothing but an unfinished chunk line or trailer section.
+    if (room == 0) return refuse(431, kChunkMetadataTooLarge);
+    stream_.expires_never();
+    waiting_for_body_ = true;
+    pause_timer_.expires_after(context_.options.body_pause);
+    pause_timer_.async_wait(
+        [self = shared_from_this()](beast::error_code ec) { self->on_pause_timer(ec); });
+    stream_.async_read_some(buffer_.prepare(room),
+                            [self = shared_from_this()](beast::error_code ec, size_t received) {
+                              self->on_body_bytes(ec, received);
+                            });
+  }
+
+  void on_pause_timer(beast::error_code ec) {
+    // A wait that was restarted, or whose read has ended, has nothing to cut.
+    if (ec || !waiting_for_body_ || pause_timer_.expiry() > std::chrono::steady_clock::now())
+      return;
+    paused_out_ = true;
+    stream_.cancel();
+  }
+
+  void on_body_bytes(beast::error_code ec, size_t received) {
+    waiting_for_body_ = false;
+    pause_timer_.cancel();
+    if (paused_out_) return refuse(408, "the request body paused too long");
+    buffer_.commit(received);
+    if (ec) return close();  // the client left
     read_body();
+  }
+
+  void refuse_body(beast::error_code ec) {
+    if (ec == http::error::body_limit) return refuse(413, "the request body is too large");
+    if (ec == http::error::header_limit) return refuse(431, kChunkMetadataTooLarge);
+    if (is_parse_error(ec)) return refuse(400, "malformed request body");
+    close();
   }
 
   void run_binding() {
@@ -214,9 +302,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   ConnectionContext& context_;
+  // Whether this connection is one of the open_connections.
+  bool counted_ = false;
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
+  // The bytes of the head, with the chunk extensions that followed it; and its fields.
+  size_t head_bytes_ = 0;
+  FieldTally head_fields_;
   std::optional<RequestBody> body_;
+  size_t announced_ = 0;
+  net::steady_timer pause_timer_;
+  bool waiting_for_body_ = false;
+  bool paused_out_ = false;
+  std::function<void(std::uint64_t, beast::string_view, beast::error_code&)> on_chunk_header_;
   const Binding* binding_ = nullptr;
   std::array<char, 1> overflow_{};
   std::optional<http::response<http::empty_body>> continue_;
@@ -229,7 +327,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void serve_connection(net::ip::tcp::socket socket, ConnectionContext& context) {
   beast::error_code ignored;
   socket.set_option(net::ip::tcp::no_delay(true), ignored);
-  std::make_shared<Connection>(std::move(socket), context)->read_head();
+  std::make_shared<Connection>(std::move(socket), context)->start();
 }
 
 }  // namespace trelmor::web

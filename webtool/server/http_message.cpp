@@ -26,6 +26,13 @@ bool has_header(const HeaderFields& fields, std::string_view name) {
   return find_field(fields, name) != nullptr;
 }
 
+size_t field_count(const HeaderFields& fields, std::string_view name) {
+  size_t count = 0;
+  for (const auto& field : fields)
+    if (equals_ignoring_ascii_case(field.first, name)) ++count;
+  return count;
+}
+
 Reply error_reply(int status, const std::string& message) {
   return {
       status, {{"Content-Type", "application/json"}}, nlohmann::json{{"error", message}}.dump()};

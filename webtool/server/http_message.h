@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,8 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 // The value of the first field named `name` (in any letter case); empty when there is none.
 std::string_view header_value(const HeaderFields& fields, std::string_view name);
 bool has_header(const HeaderFields& fields, std::string_view name);
+// How many fields are named `name` (in any letter case).
+size_t field_count(const HeaderFields& fields, std::string_view name);
 
 // One answer; the connection adds Content-Length and Connection.
 struct Reply {

@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "webtool/server/http_connection.h"
@@ -22,24 +23,41 @@ using tcp = net::ip::tcp;
 // Room for a few hundred requests arriving at once.
 constexpr int kListenBacklog = 1024;
 constexpr unsigned kBindingThreads = 4;
+// How long accepting rests after it failed.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 }  // namespace
 
 struct WebServer::Impl {
   ServerOptions options;
   CurrentTable table;
+  // Declared before the io_context: connections it still holds when it goes count themselves
+  // out of these.
+  std::atomic<size_t> open_connections{0};
+  std::optional<ConnectionContext> context;
   net::io_context connections{1};
   tcp::acceptor acceptor{connections};
+  net::steady_timer accept_pause{connections};
   // Declared after the io_context, so its threads end before the io_context goes.
   net::thread_pool bindings{kBindingThreads};
-  std::optional<ConnectionContext> context;
   std::atomic<bool> listening{false};
 
   void accept() {
     acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
       if (!acceptor.is_open()) return;
-      if (!ec) serve_connection(std::move(socket), *context);
+      if (ec) return accept_later();
+      serve_connection(std::move(socket), *context);
       accept();
+    });
+  }
+
+  // Accepting fails above all when the process has run out of descriptors. The connection
+  // stays queued, so trying again at once would fail again at once, spinning a core until a
+  // descriptor comes free.
+  void accept_later() {
+    accept_pause.expires_after(kAcceptPause);
+    accept_pause.async_wait([this](boost::system::error_code ec) {
+      if (!ec) accept();
     });
   }
 };
@@ -70,7 +88,8 @@ int WebServer::bind(const std::string& host, int port) {
                              ec.message());
   }
   const int bound = acceptor.local_endpoint().port();
-  impl_->context.emplace(ConnectionContext{impl_->options, impl_->table, bound, impl_->bindings});
+  impl_->context.emplace(ConnectionContext{impl_->options, impl_->table, bound, impl_->bindings,
+                                           impl_->open_connections});
   return bound;
 }
 

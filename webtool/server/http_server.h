@@ -23,15 +23,23 @@ struct ServerOptions {
   // The whole request head (request line and header fields) must arrive within this time,
   // however slowly it trickles in; an idle kept-alive connection also closes after it.
   std::chrono::milliseconds request_head_deadline{10000};
-  // Heads with more fields, or more bytes in all, get 431.
+  // Heads with more fields, or more bytes in all, get 431. The chunk extensions and trailer
+  // fields of a chunked body count towards both, as the rest of the head.
   size_t max_header_fields = 100;
   size_t max_header_bytes = size_t{64} << 10;
+  // A request body may pause this long between arriving bytes, however long it takes in all;
+  // a longer pause gets 408.
+  std::chrono::milliseconds body_pause{30000};
+  // Connections served at once (a browser opens a few per page); more are answered 503 and
+  // closed.
+  size_t max_connections = 64;
 };
 
 // The page server: the embedded page files by exact path, and the bindings at
 // POST /api/binding/{name}. Requests whose Host is not this server are refused with 403.
 // Every refusal closes its connection, so nothing sent after a refused head is ever read as a
-// request; compressed request bodies are refused with 415.
+// request; compressed request bodies are refused with 415, and heads with more than one Host or
+// Origin field with 400.
 class WebServer {
  public:
   explicit WebServer(ServerOptions options = {});

@@ -41,6 +41,17 @@ void RequestBody::grow_to(size_t bytes) {
   capacity_ = bytes;
 }
 
+std::span<char> RequestBody::next_room(size_t announced) {
+  if (size_ >= kLargestOnHeap) reserve(announced);
+  size_t wanted = std::min(std::clamp(size_, kFirstRoom, kLargestOnHeap), limit_ - size_);
+  // Room past the announced end is never filled; growing a mapping for it may move it.
+  if (announced > size_) wanted = std::min(wanted, announced - size_);
+  // On the heap, every byte of room is committed at once; a mapping's untouched pages are not.
+  if (capacity_ - size_ < wanted)
+    grow_to(size_ < kLargestOnHeap ? size_ + wanted : std::max(size_ + wanted, capacity_ * 2));
+  return {data_ + size_, std::min(capacity_, limit_) - size_};
+}
+
 std::span<char> RequestBody::spare(size_t bytes) {
   bytes = std::min(bytes, limit_ - size_);
   if (capacity_ - size_ < bytes) grow_to(std::min(limit_, std::max(size_ + bytes, capacity_ * 2)));
