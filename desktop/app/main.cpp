@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/io/xls_reader_mode.h"
 #include "common/memory/large_buffers.h"
 #include "desktop/app/app_icon.h"
 #include "desktop/app/chart_style.h"
@@ -31,6 +32,7 @@ void drop_warnings(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   if (!has_display()) {
     std::fprintf(stderr,
                  "brevandt needs a desktop session: no display found (DISPLAY and "
