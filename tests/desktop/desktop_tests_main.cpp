@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "common/io/xls_reader_mode.h"
 #include "tests/desktop/test_classes.h"
 
 int main(int argc, char** argv) {
+  // Loading an XLS file starts this program again as the workbook reader.
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   QApplication application(argc, argv);
   const auto& classes = trelmor::desktop::test_classes();
   int failures = 0;
