@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/io/xls_reader_mode.h"
 #include "common/memory/large_buffers.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/app/main_window.h"
@@ -157,6 +158,7 @@ void print_memory(const char* step) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   std::string path;
   bool window_only = false;
   if (argc > 1 && std::string(argv[1]) == "--window-only") {

@@ -9,6 +9,7 @@
 
 #include "common/io/read_error.h"
 #include "common/io/table_loader.h"
+#include "common/io/xls_reader_mode.h"
 #include "common/text/number_text.h"
 
 namespace {
@@ -45,6 +46,7 @@ void print_summary(const trelmor::Table& table, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   if (argc != 2) {
     std::fputs(
         "usage: table-info FILE\n"

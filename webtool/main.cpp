@@ -2,10 +2,13 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/io/xls_reader_mode.h"
 #include "webtool/server/browser_launch.h"
 #include "webtool/server/http_server.h"
 
-int main() {
+int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
+  // The program reads no arguments.
   trelmor::web::ServerOptions options;
   options.open_browser = trelmor::web::open_in_default_browser;
   try {

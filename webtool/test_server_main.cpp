@@ -5,9 +5,11 @@
 #include <string>
 #include <thread>
 
+#include "common/io/xls_reader_mode.h"
 #include "webtool/server/http_server.h"
 
 int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   if (argc != 2) {
     std::cerr << "usage: pallomir-test-server PORT\n";
     return 2;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/io/detail/file_descriptor.h"
+#include "common/io/detail/stream_input.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {
@@ -27,7 +28,8 @@ std::string file_display_name(const std::filesystem::path& path) {
   return last.empty() ? path.string() : last;
 }
 
-FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_name(path)) {
+FileBytes::FileBytes(const std::filesystem::path& path, uint64_t max_stream_bytes)
+    : name_(file_display_name(path)) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fail(name_, "open", errno);
   struct stat info {};
@@ -43,17 +45,10 @@ FileBytes::FileBytes(const std::filesystem::path& path) : name_(file_display_nam
       return;
     }
   }
-  // Not mappable: read until the end.
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(name_, "read", errno);
-    }
-    if (got == 0) break;
-    read_bytes_.append(buffer, static_cast<size_t>(got));
-  }
+  // Not mappable: read until the end, which a device such as /dev/zero never reaches.
+  StreamInputLimits limits;
+  limits.max_bytes = max_stream_bytes;
+  read_bytes_ = read_stream_input(fd.get(), name_, limits);
   bytes_ = read_bytes_;
 }
 

@@ -15,6 +15,8 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   std::string new_name;  // empty for an existing file
+  // A device such as /dev/null: written in place, so two writes to it overwrite nothing.
+  bool character_device = false;
   bool operator==(const FileIdentity&) const = default;
 };
 

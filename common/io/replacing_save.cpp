@@ -1,22 +1,30 @@
 #include "common/io/replacing_save.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "common/io/stream_target.h"
 
 namespace trelmor {
 
 namespace {
 
-constexpr const char* kTempMarker = ".tmp-";
+// ".NAME.trelmor-save-XXXXXX": the program's name in it, so that the clean-up of leftovers
+// never takes another program's temporary file for one of ours.
+constexpr std::string_view kTempMarker = ".trelmor-save-";
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
 constexpr time_t kStaleTempSeconds = 24 * 60 * 60;
 // As the kernel's own limit on links followed in one lookup.
@@ -34,15 +42,34 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// ".NAME.tmp-XXXXXX": the temporary files this class makes.
-bool is_temp_file_name(const std::string& name) {
-  const size_t marker = name.rfind(kTempMarker);
-  if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2) return false;
-  const size_t suffix = marker + std::strlen(kTempMarker);
-  if (name.size() - suffix != kTempSuffixLength) return false;
-  for (size_t i = suffix; i < name.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+// ".NAME.trelmor-save-XXXXXX", NAME perhaps cut: the temporary files this class makes.
+bool is_temp_file_name(std::string_view name) {
+  const size_t least = 2 + kTempMarker.size() + kTempSuffixLength;  // a dot and one byte of NAME
+  if (name.size() < least || name[0] != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kTempSuffixLength);
+  if (name.substr(name.size() - kTempSuffixLength - kTempMarker.size(), kTempMarker.size()) !=
+      kTempMarker)
+    return false;
+  for (const char ch : suffix)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
   return true;
+}
+
+// The longest file name the folder takes (255 bytes on the usual file systems).
+size_t longest_name(const std::filesystem::path& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+}
+
+// The temporary file's name pattern for the file `name`. A long name is cut (at a UTF-8
+// character's start) so that the temporary name fits where the name itself fits.
+std::string temp_name_pattern(const std::filesystem::path& folder, const std::string& name) {
+  const size_t added = 1 + kTempMarker.size() + kTempSuffixLength;
+  const size_t room = longest_name(folder) > added ? longest_name(folder) - added : 1;
+  size_t keep = std::min(name.size(), room);
+  while (keep > 1 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+    --keep;
+  return "." + name.substr(0, keep) + std::string(kTempMarker) + "XXXXXX";
 }
 
 // Temporary files of saves that never finished (killed before commit or clean-up); a day
@@ -85,6 +112,14 @@ std::filesystem::path resolve_save_target(const std::filesystem::path& path) {
 
 ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(target)) {
   if (target_.empty() || !target_.has_filename()) fail(target_, EISDIR);
+  if (save_target_kind(target_) == SaveTargetKind::Stream) {
+    // A device or a pipe: the content is put together in memory, where a writer may seek
+    // back, and streamed into the target by commit().
+    memory_fd_ = ::memfd_create("trelmor-save", MFD_CLOEXEC);
+    if (memory_fd_ < 0) fail(target_, errno);
+    temp_ = "/proc/self/fd/" + std::to_string(memory_fd_);
+    return;
+  }
   // Saving through a symbolic link replaces (or creates) the file it points to, not the link.
   target_ = resolve_save_target(target_);
   if (!target_.has_filename()) fail(target_, EISDIR);
@@ -100,8 +135,7 @@ ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(t
 
   const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
   remove_stale_temp_files(folder);
-  std::string pattern =
-      (folder / ("." + target_.filename().string() + kTempMarker + "XXXXXX")).string();
+  std::string pattern = (folder / temp_name_pattern(folder, target_.filename().string())).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -117,13 +151,23 @@ ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(t
 }
 
 ReplacingSave::~ReplacingSave() {
+  if (memory_fd_ >= 0) {
+    ::close(memory_fd_);
+    return;
+  }
   if (committed_) return;
   std::error_code ignored;
   std::filesystem::remove(temp_, ignored);
 }
 
 void ReplacingSave::commit() {
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(target_, errno);
+  if (memory_fd_ >= 0) {
+    StreamTarget stream(target_);
+    stream.copy_from(memory_fd_);
+    stream.close();
+  } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    fail(target_, errno);
+  }
   committed_ = true;
 }
 

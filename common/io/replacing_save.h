@@ -22,6 +22,8 @@ class SaveError : public std::runtime_error {
 // content goes to a hidden temporary file in the target's folder, and commit() renames it
 // over the target in one step. Until commit() the old target is untouched; a save that is
 // abandoned (destroyed without commit) removes its temporary file. Failures throw SaveError.
+// A character device or a pipe is never replaced (stream_target.h): the content then goes to
+// an unnamed file in memory, and commit() streams it into the target.
 class ReplacingSave {
  public:
   // Creates the temporary file. An existing target that may not be written is refused here,
@@ -29,14 +31,17 @@ class ReplacingSave {
   // file gets the permissions of the file it replaces. Symbolic links are followed and stay:
   // the file at the end of the chain is replaced, or created when the chain ends nowhere.
   // Temporary files of earlier saves into the folder that were left behind (the program
-  // killed mid-save) are removed once they are a day old.
+  // killed mid-save) are removed once they are a day old; only this class's own names are
+  // taken for such files. A directory, a socket or a block device is refused.
   explicit ReplacingSave(std::filesystem::path target);
   ~ReplacingSave();
   ReplacingSave(const ReplacingSave&) = delete;
   ReplacingSave& operator=(const ReplacingSave&) = delete;
 
+  // Where the content is to be written: a file that may be written, read and sought.
   const std::filesystem::path& temp_path() const { return temp_; }
-  // The file that commit() replaces: the given path with its links followed.
+  // The file that commit() replaces: the given path with its links followed (a device or a
+  // pipe: the given path).
   const std::filesystem::path& target() const { return target_; }
   void commit();
 
@@ -44,6 +49,7 @@ class ReplacingSave {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   bool committed_ = false;
+  int memory_fd_ = -1;  // the content for a device or a pipe
 };
 
 // The file a save to `path` writes: `path` with every symbolic link on the way followed, the

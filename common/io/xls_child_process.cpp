@@ -1,21 +1,28 @@
 #include "common/io/detail/xls_child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "common/io/detail/file_descriptor.h"
+#include "common/io/detail/formats.h"
 #include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/stream_input.h"
 #include "common/io/detail/xls_cell_stream.h"
 #include "common/io/detail/xlsx_limits.h"
 #include "common/io/read_error.h"
+#include "common/io/xls_reader_mode.h"
 
 extern char** environ;
 
@@ -23,13 +30,20 @@ namespace trelmor {
 
 namespace {
 
+constexpr const char* kReaderName = "trelmor-xls-reader";
 constexpr const char* kReaderModeFlag = "--trelmor-xls-reader-child";
 
-// Runs before main in every program that can read XLS: started with the reader-mode flag,
-// the program is the child and never reaches its own main.
-__attribute__((constructor)) void enter_reader_mode_when_asked(int argc, char** argv, char**) {
-  if (argc != 4 || argv == nullptr || std::strcmp(argv[1], kReaderModeFlag) != 0) return;
-  run_xls_reader_child(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10));
+// A limit written as decimal digits only: strtoull alone would take "-1", " 5" or "abc".
+std::optional<uint64_t> whole_number(const char* text) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  uint64_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
 }
 
 // A descriptor that the child's dup2 onto 0..2 cannot collide with (a daemon may have
@@ -103,7 +117,7 @@ pid_t start_reader(int input_fd, int answer_fd, const XlsChildLimits& limits,
 
   std::string cpu = std::to_string(limits.cpu_seconds);
   std::string memory = std::to_string(limits.address_space_bytes);
-  std::string name = "trelmor-xls-reader";
+  std::string name = kReaderName;
   std::string flag = kReaderModeFlag;
   char* argv[] = {name.data(), flag.data(), cpu.data(), memory.data(), nullptr};
   pid_t pid = 0;
@@ -127,10 +141,42 @@ std::string describe_abnormal_end(int status, bool malformed, const XlsChildLimi
   return "the XLS reader ended without a whole answer";
 }
 
-}  // namespace
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
 
-Table read_xls_in_child(int input_fd, const std::string& source_name,
-                        const XlsChildLimits& limits) {
+// A file in memory holding `bytes`, for a library that reads only from a path.
+int memory_file_with(std::string_view bytes, const std::string& source_name) {
+  const int fd = ::memfd_create("trelmor-xls", MFD_CLOEXEC);
+  if (fd >= 0 && write_all(fd, bytes)) return fd;
+  const std::string reason = std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  throw ReadError(source_name + ": cannot hold the workbook in memory for reading (" + reason +
+                  ")");
+}
+
+// Waits for the child's answer until the deadline; false when it passed first.
+bool wait_for_answer(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd request{fd, POLLIN, 0};
+    const int ready =
+        ::poll(&request, 1, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;  // an error shows in read
+  }
+}
+
+// Reads the workbook in the regular file (or memfd) open at `input_fd` in a child.
+Table read_in_child(int input_fd, const std::string& source_name, const XlsChildLimits& limits) {
+  const auto deadline = std::chrono::steady_clock::now() + limits.deadline;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
     throw ReadError(source_name + ": cannot start the XLS reader (" + std::strerror(errno) + ")");
@@ -146,6 +192,12 @@ Table read_xls_in_child(int input_fd, const std::string& source_name,
   XlsCellDecoder decoder(builder);
   std::string piece(1 << 16, '\0');
   while (true) {
+    if (!wait_for_answer(answer.get(), deadline)) {
+      child.stop();
+      child.wait();
+      throw ReadError(source_name + ": reading the XLS workbook took more than " +
+                      seconds_text(limits.deadline) + "; the reader was stopped");
+    }
     const ssize_t n = ::read(answer.get(), piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -158,6 +210,64 @@ Table read_xls_in_child(int input_fd, const std::string& source_name,
   if (decoder.complete() && WIFEXITED(status) && WEXITSTATUS(status) == 0) return builder.finish();
   throw ReadError(source_name + ": not a readable XLS workbook: " +
                   describe_abnormal_end(status, decoder.malformed(), limits));
+}
+
+}  // namespace
+
+XlsReaderCall parse_xls_reader_call(int argc, const char* const* argv) {
+  XlsReaderCall call;
+  if (argc < 2 || argv == nullptr || argv[0] == nullptr || argv[1] == nullptr ||
+      std::strcmp(argv[0], kReaderName) != 0 || std::strcmp(argv[1], kReaderModeFlag) != 0)
+    return call;
+  call.kind = XlsReaderCall::Kind::Refused;
+  if (argc != 4) return call;
+  const std::optional<uint64_t> cpu = whole_number(argv[2]);
+  const std::optional<uint64_t> memory = whole_number(argv[3]);
+  if (!cpu || !memory) return call;
+  call = {XlsReaderCall::Kind::Valid, *cpu, *memory};
+  return call;
+}
+
+void run_xls_reader_if_started_as_one(int argc, char** argv) {
+  const XlsReaderCall call = parse_xls_reader_call(argc, argv);
+  switch (call.kind) {
+    case XlsReaderCall::Kind::NotAsked: return;
+    case XlsReaderCall::Kind::Valid:
+      run_xls_reader_child(call.cpu_seconds, call.address_space_bytes);
+    case XlsReaderCall::Kind::Refused: break;
+  }
+  std::fputs("trelmor-xls-reader: expected the reader flag and two whole-number limits\n", stderr);
+  ::_exit(2);
+}
+
+Table read_xls_in_child(int input_fd, const std::string& source_name,
+                        const XlsChildLimits& limits) {
+  struct stat info {};
+  if (::fstat(input_fd, &info) != 0)
+    throw ReadError(source_name + ": cannot read the file: " + std::strerror(errno));
+  if (S_ISREG(info.st_mode)) return read_in_child(input_fd, source_name, limits);
+  // A pipe opened again would wait for a new writer, and a device would be read from its
+  // current state: the bytes are read here, once.
+  const auto start = std::chrono::steady_clock::now();
+  StreamInputLimits stream;
+  stream.deadline = limits.deadline;
+  stream.head_bytes = 8;
+  stream.check_head = [&](std::string_view head) {
+    if (detect_workbook_format(head) != WorkbookFormat::Xls)
+      throw ReadError(source_name + ": not a readable XLS workbook: it does not start as one");
+  };
+  const std::string bytes = read_stream_input(input_fd, source_name, stream);
+  XlsChildLimits rest = limits;
+  rest.deadline = std::max(std::chrono::milliseconds(1),
+                           limits.deadline - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - start));
+  return read_xls_bytes_in_child(bytes, source_name, rest);
+}
+
+Table read_xls_bytes_in_child(std::string_view bytes, const std::string& source_name,
+                              const XlsChildLimits& limits) {
+  const FileDescriptor file(memory_file_with(bytes, source_name));
+  return read_in_child(file.get(), source_name, limits);
 }
 
 }  // namespace trelmor

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <freexl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -136,17 +135,6 @@ constexpr bool kUnderAddressSanitizer = false;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// A file in memory holding `bytes`, for a library that reads only from a path: nothing of an
-// upload reaches the disk.
-int memory_file_with(std::string_view bytes, const std::string& source_name) {
-  const int fd = ::memfd_create("trelmor-xls", MFD_CLOEXEC);
-  if (fd >= 0 && write_all(fd, bytes)) return fd;
-  const std::string reason = std::strerror(errno);
-  if (fd >= 0) ::close(fd);
-  throw ReadError(source_name + ": cannot hold the workbook in memory for reading (" + reason +
-                  ")");
-}
-
 }  // namespace
 
 void run_xls_reader_child(uint64_t cpu_seconds, uint64_t address_space_bytes) {
@@ -181,15 +169,15 @@ void run_xls_reader_child(uint64_t cpu_seconds, uint64_t address_space_bytes) {
 
 Table read_xls_file(const std::filesystem::path& path) {
   const std::string source_name = path.filename().string();
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: a pipe without a writer is then waited for within the reader's deadline.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0)
     throw ReadError(source_name + ": " + describe_freexl_failure(FREEXL_FILE_NOT_FOUND));
   return read_xls_in_child(file.get(), source_name);
 }
 
 Table read_xls_bytes(std::string_view bytes, const std::string& source_name) {
-  const FileDescriptor file(memory_file_with(bytes, source_name));
-  return read_xls_in_child(file.get(), source_name);
+  return read_xls_bytes_in_child(bytes, source_name);
 }
 
 }  // namespace trelmor

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/io/xls_reader_mode.h"
 #include "common/memory/large_buffers.h"
 #include "desktop/app/app_icon.h"
 #include "desktop/app/facilities.h"
@@ -29,6 +30,7 @@ void drop_warnings(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 int main(int argc, char** argv) {
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   if (!has_display()) {
     std::fprintf(stderr,
                  "brevandt needs a desktop session: no display found (DISPLAY and "

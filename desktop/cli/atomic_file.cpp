@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/io/replacing_save.h"
+#include "common/io/stream_target.h"
 
 namespace trelmor::cli {
 
@@ -31,6 +32,10 @@ int write_all(int fd, std::string_view bytes) {
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   try {
+    if (save_target_kind(path) == SaveTargetKind::Stream) {
+      write_stream_target(path, bytes);
+      return;
+    }
     ReplacingSave save(path);
     const int fd = ::open(save.temp_path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     int error = fd < 0 ? errno : write_all(fd, bytes);

@@ -7,8 +7,9 @@ namespace trelmor::cli {
 
 // Writes the bytes to a temporary file in the target's folder, then renames it over the
 // target, so readers see either the old file or the whole new one; saved by the same rules as
-// the workbook reports (see ReplacingSave). Throws std::runtime_error naming the path
-// when a step fails; the temporary file is removed.
+// the workbook reports (see ReplacingSave). A character device or a pipe is written in place
+// instead (see stream_target.h). Throws std::runtime_error naming the path when a step
+// fails; the temporary file is removed.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace trelmor::cli

@@ -29,11 +29,12 @@ std::optional<std::string> output_path_conflict(const CliArguments& a) {
   const std::optional<FileIdentity> input = file_identity(a.input);
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (!outputs[i].identity) continue;
-    if (input && input->new_name.empty() && *outputs[i].identity == *input)
+    if (input && input->new_name.empty() && !input->character_device &&
+        *outputs[i].identity == *input)
       return outputs[i].option + " " + outputs[i].path +
              " is the input file: writing it would destroy the table being read";
     for (size_t j = 0; j < i; ++j)
-      if (outputs[j].identity == outputs[i].identity)
+      if (outputs[j].identity == outputs[i].identity && !outputs[i].identity->character_device)
         return outputs[j].option + " and " + outputs[i].option + " name the same file (" +
                outputs[i].path + "): one output would overwrite the other";
   }

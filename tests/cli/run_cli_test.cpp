@@ -1,9 +1,12 @@
 #include "desktop/cli/run_cli.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <sstream>
 
 #include "desktop/cli/atomic_file.h"
+#include "tests/support/fifo_peers.h"
 
 namespace trelmor::cli {
 namespace {
@@ -185,6 +189,91 @@ TEST_F(RunCliFiles, AtomicWriteFailsCleanly) {
   EXPECT_THROW(write_file_atomically(dir_ / "taken", "bytes"), std::runtime_error);
   EXPECT_EQ(entries(), 3u);
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
+}
+
+bool is_character_device(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Every output aimed at a pipe is streamed into it: its reader gets the whole output and the
+// pipe stays a pipe.
+TEST_F(RunCliFiles, OutputsIntoPipesAreStreamedNotReplaced) {
+  struct Case {
+    const char* option;
+    std::string start;  // of what the reader gets
+  };
+  const Case cases[] = {
+      {"--json", "{\n \"log\": ["},
+      {"--dashboard-json", "{"},
+      {"--report", "PK\x03\x04"},
+      {"--plain-report", "PK\x03\x04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const fs::path pipe = dir_ / "out.fifo";
+    test_support::FifoReader reader(pipe);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--product", "Товар",
+                       c.option, pipe.string()},
+                      out, err),
+              kExitSuccess)
+        << err.str();
+    const std::string got = reader.finish();
+    EXPECT_EQ(got.rfind(c.start, 0), 0u) << got.substr(0, 40);
+    EXPECT_GT(got.size(), 100u);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    fs::remove(pipe);
+  }
+  EXPECT_EQ(entries(), 1u);
+}
+
+// /dev/stdout into a pipe is /proc/self/fd/1, a link whose text ("pipe:[…]") names no file.
+TEST_F(RunCliFiles, JsonToADescriptorsPipeReachesThePipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // the whole output fits: nobody reads meanwhile
+  const std::string target = "/proc/self/fd/" + std::to_string(fds[1]);
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--json", target}, out, err),
+      kExitSuccess)
+      << err.str();
+  ::close(fds[1]);
+  std::string got;
+  char piece[4096];
+  for (ssize_t n; (n = ::read(fds[0], piece, sizeof piece)) > 0;)
+    got.append(piece, static_cast<size_t>(n));
+  ::close(fds[0]);
+  EXPECT_THAT(got, HasSubstr("[\"Общая выручка\", 30.5]"));
+  EXPECT_EQ(entries(), 1u);
+}
+
+// A device such as /dev/null (made here, never the system's own) is written, not replaced,
+// and may take several outputs.
+TEST_F(RunCliFiles, OutputsIntoADeviceLeaveTheDevice) {
+  const fs::path device = dir_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "mknod is not permitted here";
+  std::ostringstream out, err;
+  EXPECT_EQ(run_cli({(dir_ / "sales.csv").string(), "--sales", "Сумма", "--product", "Товар",
+                     "--json", device.string(), "--report", device.string(), "--plain-report",
+                     device.string(), "--dashboard-json", device.string()},
+                    out, err),
+            kExitSuccess)
+      << err.str();
+  EXPECT_TRUE(is_character_device(device));
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(RunCliFiles, AtomicWriteTakesTheLongestNames) {
+  for (const size_t length : {251u, 255u}) {
+    const fs::path target = dir_ / (std::string(length - 5, 'n') + ".json");
+    write_file_atomically(target, "bytes");
+    EXPECT_EQ(read(target), "bytes") << length;
+    fs::remove(target);
+  }
+  EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace

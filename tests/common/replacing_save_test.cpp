@@ -1,18 +1,27 @@
 // ReplacingSave and file identities: symbolic links are followed as a save follows them,
-// leftovers of killed saves are cleaned up, and spellings of one file are recognised.
+// leftovers of killed saves are cleaned up, devices and pipes are written in place, and
+// spellings of one file are recognised.
 #include "common/io/replacing_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/io/file_identity.h"
+#include "common/io/stream_target.h"
 #include "tests/common/workbook_test_support.h"
+#include "tests/support/fifo_peers.h"
 
 namespace trelmor {
 namespace {
@@ -86,24 +95,119 @@ TEST(ReplacingSave, StaleTemporaryFilesOfKilledSavesAreRemoved) {
     bool removed;
   };
   const Case cases[] = {
-      {".report.xlsx.tmp-Ab3dE9", true, true},    // a killed save's leftover
-      {".r.json.tmp-000000", true, true},         // of another file in the folder
-      {".report.xlsx.tmp-Zz9yY8", false, false},  // perhaps still being written
-      {"report.xlsx.tmp-Ab3dE9", true, false},    // not hidden: not ours
-      {".report.xlsx.tmp-Ab3dE", true, false},    // not mkstemp's six characters
-      {".report.xlsx.tmp-Ab3d-9", true, false},  {".report.xlsx.bak", true, false},
+      {".report.xlsx.trelmor-save-Ab3dE9", true, true},    // a killed save's leftover
+      {".r.json.trelmor-save-000000", true, true},         // of another file in the folder
+      {".long-name-c.trelmor-save-a1B2c3", true, true},    // a long name, cut
+      {".report.xlsx.trelmor-save-Zz9yY8", false, false},  // perhaps still being written
+      {"report.xlsx.trelmor-save-Ab3dE9", true, false},    // not hidden: not ours
+      {".report.xlsx.trelmor-save-Ab3dE", true, false},    // not mkstemp's six characters
+      {".report.xlsx.trelmor-save-Ab3d-9", true, false},
+      {".trelmor-save-Ab3dE9", true, false},  // no name before the marker
+      {".report.xlsx.bak", true, false},
+      // Another program's temporary files, however much alike.
+      {".report.xlsx.tmp-Ab3dE9", true, false},
+      {".notes.txt.tmp-123456", true, false},
+      {".report.xlsx.Trelmor-save-Ab3dE9", true, false},
   };
   for (const Case& c : cases) {
     write_bytes(dir / c.name, "x");
     if (c.old) fs::last_write_time(dir / c.name, two_days_ago);
   }
-  fs::create_directory(dir / ".old.tmp-Dir123");
-  fs::last_write_time(dir / ".old.tmp-Dir123", two_days_ago);
+  fs::create_directory(dir / ".old.trelmor-save-Dir123");
+  fs::last_write_time(dir / ".old.trelmor-save-Dir123", two_days_ago);
 
   save(dir / "report.xlsx", "new");
   for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
-  EXPECT_TRUE(fs::is_directory(dir / ".old.tmp-Dir123"));
+  EXPECT_TRUE(fs::is_directory(dir / ".old.trelmor-save-Dir123"));
   EXPECT_EQ(read_bytes(dir / "report.xlsx"), "new");
+}
+
+TEST(ReplacingSave, NamesUpToTheFileSystemsLimitCanBeSaved) {
+  ScratchFolder folder;
+  // 2-byte letters: a cut temporary name must not split one.
+  std::string cyrillic;
+  while (cyrillic.size() < 250) cyrillic += "ё";
+  const std::string names[] = {std::string(251, 'a'), std::string(250, 'b') + ".json",
+                               cyrillic + ".json", std::string(200, 'd') + ".xlsx"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const fs::path target = folder.path() / name;
+    save(target, "first");
+    save(target, "second");
+    EXPECT_EQ(read_bytes(target), "second");
+    EXPECT_EQ(folder.entry_count(), 1u);  // no temporary file left
+    fs::remove(target);
+  }
+}
+
+// A character device made in the scratch folder (the same device as /dev/null, whose node
+// a test must never touch); nothing where the system does not permit it.
+std::optional<fs::path> make_null_device(const fs::path& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return std::nullopt;
+  return path;
+}
+
+bool is_character_device(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+TEST(ReplacingSave, DevicesAndPipesAreWrittenInPlaceNotReplaced) {
+  ScratchFolder folder;
+  const std::string content = "{\"saved\": true}\n" + std::string(200'000, 'x');
+  {  // a pipe: its reader gets every byte, and the pipe stays a pipe
+    const fs::path pipe = folder.path() / "out.fifo";
+    test_support::FifoReader reader(pipe);
+    save(pipe, content);
+    EXPECT_EQ(reader.finish(), content);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+  }
+  if (const auto device = make_null_device(folder.path() / "null")) {
+    save(*device, content);
+    EXPECT_TRUE(is_character_device(*device));
+    {
+      ReplacingSave abandoned(*device);  // never committed: nothing written, nothing left
+    }
+    EXPECT_TRUE(is_character_device(*device));
+  } else {
+    std::cout << "[ note ] mknod not permitted here: the device case is left out\n";
+  }
+  EXPECT_EQ(folder.entry_count(), is_character_device(folder.path() / "null") ? 2u : 1u);
+}
+
+TEST(ReplacingSave, TargetsThatAreNeitherFilesNorStreamsAreRefused) {
+  ScratchFolder folder;
+  const fs::path dir = folder.path() / "a-folder";
+  fs::create_directory(dir);
+  const fs::path socket_path = folder.path() / "s.sock";
+  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket_fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    fs::path target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir, dir.string() + ": " + std::strerror(EISDIR)},
+      {socket_path, socket_path.string() +
+                        ": a socket cannot be written; name a regular file, a character "
+                        "device or a pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    try {
+      ReplacingSave replacing(c.target);
+      ADD_FAILURE() << "no error";
+    } catch (const SaveError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  ::close(socket_fd);
+  EXPECT_EQ(folder.entry_count(), 2u);
+  EXPECT_TRUE(fs::is_socket(socket_path));
 }
 
 TEST(FileIdentity, SpellingsOfOneFileAreOneIdentity) {

@@ -21,6 +21,7 @@
 #include "desktop/report/report_error.h"
 #include "desktop/report/report_export.h"
 #include "desktop/report/styled_report.h"
+#include "tests/support/fifo_peers.h"
 #include "tests/support/files.h"
 
 namespace trelmor::report {
@@ -182,6 +183,24 @@ TEST(ReportSaving, OtherBadTargetsAreOrdinaryFailures) {
   EXPECT_THROW(write_styled_report(analysis::ResultsStorage{}, folder.path() / "empty.xlsx"),
                ReportError);
   EXPECT_FALSE(fs::exists(folder.path() / "empty.xlsx"));
+}
+
+// The window's export into a pipe: the workbook is streamed into it, and the pipe stays.
+TEST(ReportSaving, TheExportIntoAPipeStreamsTheWorkbook) {
+  for (const bool styled : {true, false}) {
+    SCOPED_TRACE(styled ? "styled" : "plain");
+    ScratchFolder folder;
+    const fs::path pipe = folder.path() / "report.xlsx";
+    test_support::FifoReader reader(pipe);
+    const ExportResult result = export_report(small_storage(), pipe, {styled});
+    EXPECT_EQ(result.kind, styled ? ReportKind::Styled : ReportKind::Plain);
+    const std::string got = reader.finish();
+    EXPECT_TRUE(is_zip(got));
+    // The whole workbook: the zip's end record is there.
+    EXPECT_NE(got.rfind(std::string("PK\x05\x06", 4)), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(folder.entry_count(), 1u);
+  }
 }
 
 // A folder on a small memory file system, unmounted on destruction; mounting needs root.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/io/xls_reader_mode.h"
 #include "tests/support/qtest_registry.h"
 
 namespace trelmor::test_support {
@@ -17,6 +18,8 @@ std::vector<QTestClass>& qtest_classes() {
 }  // namespace trelmor::test_support
 
 int main(int argc, char** argv) {
+  // Loading an XLS file starts this program again as the workbook reader.
+  trelmor::run_xls_reader_if_started_as_one(argc, argv);
   QApplication application(argc, argv);
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   std::vector<char*> args{argv[0]};

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "common/io/detail/stream_input.h"
+
 namespace trelmor {
 
 // The bytes of a file for a reader: a regular file is mapped into memory read-only, anything
-// else (a pipe, an empty file) is read whole. Throws ReadError "NAME: cannot open the file:
-// REASON" (or "cannot read") with NAME the last path component and REASON the system's.
+// else (a pipe, a device, an empty file) is read whole, up to `max_stream_bytes`. Throws
+// ReadError "NAME: cannot open the file: REASON" (or "cannot read") with NAME the last path
+// component and REASON the system's or the limit's.
 class FileBytes {
  public:
-  explicit FileBytes(const std::filesystem::path& path);
+  explicit FileBytes(const std::filesystem::path& path,
+                     uint64_t max_stream_bytes = StreamInputLimits::default_max_stream_bytes());
   ~FileBytes();
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
