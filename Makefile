@@ -7,15 +7,16 @@ JOBS       ?= $(shell nproc)
 CCACHE     := $(shell command -v ccache 2>/dev/null)
 LAUNCHER   := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
-.PHONY: run run-web test check deps build build-asan build-fuzz test-fuzz bench bench-scale fuzz-long format clean
+.PHONY: run run-web test check deps configure build build-asan build-fuzz test-fuzz bench bench-scale fuzz-long format clean
 
 # brevandt, the desktop workbench; it needs a desktop session (or Xvfb) and says so without one.
-run: deps build
+# Only the program and what it links are built (its XLS reader runs as a child of itself).
+run: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target brevandt
 	$(BUILD)/desktop/brevandt
 
 # pallomir, the web tool: serves http://127.0.0.1:8050 and opens it in the default browser.
-run-web: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
+run-web: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target pallomir
 	$(BUILD)/webtool/pallomir
 
@@ -34,8 +35,11 @@ check:
 deps:
 	@scripts/install-deps.sh
 
-build:
+# The Release tree in $(BUILD); `build` then builds every target in it, benchmarks included.
+configure:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:

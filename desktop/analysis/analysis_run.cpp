@@ -78,7 +78,8 @@ bool price_steps_independent(const RunContext& ctx) {
   const std::string written[] = {roles.date, column_name::kYear, column_name::kMonth,
                                  column_name::kMonthName};
   for (const std::string& read :
-       {std::string("_Price"), std::string("_Qty"), roles.product, roles.category})
+       {std::string(column_name::kPrice), std::string(column_name::kQuantity), roles.product,
+        roles.category})
     for (const std::string& w : written)
       if (!read.empty() && read == w) return false;
   return true;

@@ -4,7 +4,10 @@
 // steps find each other's columns by them, so each is written here once.
 namespace trelmor::analysis::column_name {
 
-// Written into the working table.
+// Written into the working table. In the price × quantity mode the chosen price and quantity
+// columns are copied here as numbers, empty and non-numeric cells as 0.
+inline constexpr char kPrice[] = "_Price";
+inline constexpr char kQuantity[] = "_Qty";
 inline constexpr char kSales[] = "Продажи";
 inline constexpr char kTotalCost[] = "Себестоимость_Общ";
 inline constexpr char kProfit[] = "Прибыль";

@@ -81,8 +81,8 @@ void run_correlation(RunContext& ctx) {
   if (!ctx.option(AnalysisOption::Correlation) || !ctx.calc_mode()) return;
   ctx.log("🔗 Анализ корреляции цена-количество...");
   const Table& df = ctx.df;
-  const std::vector<double>& price = df.column("_Price").float64_values();
-  const std::vector<double>& qty = df.column("_Qty").float64_values();
+  const std::vector<double>& price = df.column(column_name::kPrice).float64_values();
+  const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
 
   std::vector<CorrelationRow> rows;
   if (df.row_count() > 1 && has_spread(price) && has_spread(qty))

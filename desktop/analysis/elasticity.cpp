@@ -155,8 +155,8 @@ void run_elasticity(RunContext& ctx) {
   const Column* categories = roles.category.empty() ? nullptr : &df.column(roles.category);
   if (products == nullptr && categories == nullptr) return;
 
-  const std::vector<double>& price = df.column("_Price").float64_values();
-  const std::vector<double>& qty = df.column("_Qty").float64_values();
+  const std::vector<double>& price = df.column(column_name::kPrice).float64_values();
+  const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
   std::vector<Estimate> estimates;
   if (products != nullptr) estimate_items(*products, false, price, qty, estimates);
   if (categories != nullptr) estimate_items(*categories, true, price, qty, estimates);

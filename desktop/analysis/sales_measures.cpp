@@ -35,10 +35,10 @@ void derive_sales_measures(RunContext& ctx) {
     set_numbers_or_zero(df, column_name::kSales, roles.sales_or_price);
     ctx.log("📊 Использована колонка суммы: " + roles.sales_or_price);
   } else {
-    set_numbers_or_zero(df, "_Price", roles.sales_or_price);
-    set_numbers_or_zero(df, "_Qty", roles.quantity);
-    const std::vector<double>& price = df.column("_Price").float64_values();
-    const std::vector<double>& qty = df.column("_Qty").float64_values();
+    set_numbers_or_zero(df, column_name::kPrice, roles.sales_or_price);
+    set_numbers_or_zero(df, column_name::kQuantity, roles.quantity);
+    const std::vector<double>& price = df.column(column_name::kPrice).float64_values();
+    const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
     std::vector<double> sales(price.size());
     for (size_t i = 0; i < sales.size(); ++i) sales[i] = price[i] * qty[i];
     df.set_column(column_name::kSales, Column::float64s(std::move(sales)));
@@ -55,7 +55,7 @@ void derive_sales_measures(RunContext& ctx) {
   if (roles.cost.empty() || !ctx.option(AnalysisOption::Finance)) return;
   std::vector<double> cost = numbers_or_zero(df.column(roles.cost));
   if (ctx.calc_mode()) {
-    const std::vector<double>& qty = df.column("_Qty").float64_values();
+    const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
     for (size_t i = 0; i < cost.size(); ++i) cost[i] *= qty[i];
   }
   std::vector<double> profit(sales.size()), margin(sales.size());

@@ -30,8 +30,8 @@ TEST_F(BindingTable, ListsTheFourBindingsWithTheirShapes) {
   ASSERT_EQ(binding_table().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(binding_table()[i].name, std::get<0>(expected[i]));
-    EXPECT_EQ(binding_table()[i].input_count, std::get<1>(expected[i]));
-    EXPECT_EQ(binding_table()[i].output_count, std::get<2>(expected[i]));
+    EXPECT_EQ(binding_table()[i].input_count(), std::get<1>(expected[i]));
+    EXPECT_EQ(binding_table()[i].output_count(), std::get<2>(expected[i]));
     // Only the upload's data URL may be left in the request body.
     EXPECT_EQ(binding_table()[i].long_text_input, i == 2 ? std::optional<size_t>(0) : std::nullopt);
   }

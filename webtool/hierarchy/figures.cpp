@@ -9,8 +9,8 @@ namespace {
 json hidden_axis() { return {{"visible", false}}; }
 
 std::string trace_type(const std::string& chart) {
-  if (chart == "Sunburst") return "sunburst";
-  if (chart == "Treemap") return "treemap";
+  for (const ChartType& type : kChartTypes)
+    if (type.name == chart) return std::string(type.trace);
   return "icicle";
 }
 

@@ -23,8 +23,8 @@ Column numbers_missing_as_zero(const Column& column) {
 }  // namespace
 
 ChartAggregate chart_aggregate_from_name(std::string_view name) {
-  if (name == "SUM") return ChartAggregate::Sum;
-  if (name == "AVG") return ChartAggregate::Average;
+  for (const ChartAggregateName& entry : kChartAggregateNames)
+    if (entry.name == name) return entry.aggregate;
   return ChartAggregate::Count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,18 @@ namespace trelmor::web {
 
 enum class ChartAggregate { Sum, Count, Average };
 
-// "SUM" and "AVG" name their aggregates; every other name counts rows.
+// The aggregate picker's choices, in its order.
+struct ChartAggregateName {
+  std::string_view name;
+  ChartAggregate aggregate;
+};
+inline constexpr std::array<ChartAggregateName, 3> kChartAggregateNames{{
+    {"SUM", ChartAggregate::Sum},
+    {"COUNT", ChartAggregate::Count},
+    {"AVG", ChartAggregate::Average},
+}};
+
+// The aggregate of that name; every other name counts rows.
 ChartAggregate chart_aggregate_from_name(std::string_view name);
 
 // A table grouped by all hierarchy levels at once: one row per distinct combination of

@@ -42,11 +42,14 @@ std::vector<json> update_app_theme(const json& theme) {
                json{{"color", "black"}, {"marginTop", "0.5rem"}, {"fontWeight", "bold"}}};
   }
   const json label = {{"color", dark ? "white" : "black"}, {"marginBottom", "0.25rem"}};
-  const json dropdown = dark ? json{{"backgroundColor", "#3f3f3f"}, {"color", "#4296F5"}}
-                             : json{{"backgroundColor", "white"}, {"color", "black"}};
   outputs.insert(outputs.end(), kLabelCount, label);
-  outputs.insert(outputs.end(), kDropdownCount, dropdown);
+  outputs.insert(outputs.end(), kDropdownCount, picker_style(dark));
   return outputs;
+}
+
+json picker_style(bool dark) {
+  return dark ? json{{"backgroundColor", "#3f3f3f"}, {"color", "#4296F5"}}
+              : json{{"backgroundColor", "white"}, {"color", "black"}};
 }
 
 }  // namespace trelmor::web

@@ -15,4 +15,7 @@ std::string toggle_theme(const nlohmann::ordered_json& switch_value);
 // drop-down styles). "dark" selects the dark theme, everything else the light one.
 std::vector<nlohmann::ordered_json> update_app_theme(const nlohmann::ordered_json& theme);
 
+// The style of the drop-down pickers in the dark or the light theme; the page starts light.
+nlohmann::ordered_json picker_style(bool dark);
+
 }  // namespace trelmor::web

@@ -35,9 +35,9 @@ Reply run_binding(const Binding& binding, std::span<char> body, CurrentTable& ta
   if (!document.is_object() || !document.contains("inputs") || !document["inputs"].is_array())
     return error_reply(400, "the body must be an object with an \"inputs\" list");
   const std::vector<Json> inputs = std::move(document["inputs"].get_ref<Json::array_t&>());
-  if (inputs.size() != binding.input_count)
+  if (inputs.size() != binding.input_count())
     return error_reply(400, std::string(binding.name) + " takes " +
-                                std::to_string(binding.input_count) + " inputs, not " +
+                                std::to_string(binding.input_count()) + " inputs, not " +
                                 std::to_string(inputs.size()));
   BindingAnswer answer;
   try {

@@ -71,14 +71,54 @@ BindingAnswer run_update_graph(const std::vector<Json>& inputs, BindingContext& 
   return std::vector<Json>{update_graph(request, context.table.get(), context.log)};
 }
 
+// The theme's outputs, in the order of update_app_theme's answer.
+std::vector<PageProperty> themed_properties() {
+  std::vector<PageProperty> outputs = {{"main-container", "style"},
+                                       {"app-title", "className"},
+                                       {"controls-card", "className"},
+                                       {"upload-data", "style"},
+                                       {"uploaded-filename", "style"}};
+  for (std::string_view label :
+       {"upload-label", "level-label", "value-label", "chart-label", "agg-label", "palette-label"})
+    outputs.push_back({label, "style"});
+  for (std::string_view picker :
+       {"level-dropdown", "value-dropdown", "chart-type", "agg-type", "palette-preset"})
+    outputs.push_back({picker, "style"});
+  return outputs;
+}
+
 }  // namespace
 
 const std::vector<Binding>& binding_table() {
   static const std::vector<Binding> table = {
-      {"toggle_theme", 1, 1, run_toggle_theme},
-      {"update_app_theme", 1, 16, run_update_app_theme},
-      {"update_columns", 2, 3, run_update_columns, 0},
-      {"update_graph", 6, 1, run_update_graph},
+      {"toggle_theme",
+       {{"theme-switch", "value"}},
+       {},
+       {{"theme-store", "data"}},
+       run_toggle_theme},
+      {"update_app_theme",
+       {{"theme-store", "data"}},
+       {},
+       themed_properties(),
+       run_update_app_theme},
+      {"update_columns",
+       {{"upload-data", "contents"}},
+       {{"upload-data", "filename"}},
+       {{"level-dropdown", "options"},
+        {"value-dropdown", "options"},
+        {"uploaded-filename", "children"}},
+       run_update_columns,
+       0},
+      {"update_graph",
+       {{"level-dropdown", "value"},
+        {"value-dropdown", "value"},
+        {"chart-type", "value"},
+        {"agg-type", "value"},
+        {"palette-preset", "value"},
+        {"theme-store", "data"}},
+       {},
+       {{"graph", "figure"}},
+       run_update_graph},
   };
   return table;
 }

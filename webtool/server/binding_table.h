@@ -36,16 +36,30 @@ struct BindingContext {
 // No value: "no update", the page changes nothing.
 using BindingAnswer = std::optional<std::vector<Json>>;
 
-// One server-side binding. `inputs` holds the triggering inputs, then the read-only ones, in
-// their listed order (null for an absent value); there are always `input_count` of them.
+// A property of one of the page's components, by the component's element id: the value of
+// "level-dropdown", the style of "app-title", ...
+struct PageProperty {
+  std::string_view component;
+  std::string_view property;
+};
+
+// One server-side binding and its wiring into the page. A change of a trigger runs it with
+// the current values of the triggers, then of the read-only inputs, in their listed order
+// (null for an absent value; always input_count() of them); its answer sets the outputs in
+// order. The page takes this
+// wiring from the table (page_contract.h), so the two cannot disagree.
 struct Binding {
   std::string_view name;
-  size_t input_count;
-  size_t output_count;
+  std::vector<PageProperty> triggers;
+  std::vector<PageProperty> read_only;
+  std::vector<PageProperty> outputs;
   std::function<BindingAnswer(const std::vector<Json>& inputs, BindingContext& context)> run;
   // An input that may be a text of hundreds of megabytes (an upload's data URL), which the
   // server then hands over in BindingContext::long_text instead of copying it.
   std::optional<size_t> long_text_input = std::nullopt;
+
+  size_t input_count() const { return triggers.size() + read_only.size(); }
+  size_t output_count() const { return outputs.size(); }
 };
 
 // The four bindings of the page: toggle_theme, update_app_theme, update_columns, update_graph.

@@ -2,12 +2,10 @@
 (function () {
   'use strict';
   const P = window.pallomir;
-
-  const PALETTE_PRESETS = [
-    'Business (спокойный)', 'Tech Style (яркий)', 'Analytics (контрастный)', 'Dark (ночной)',
-    'Soft (пастель)',
-  ];
-  const INITIAL_DROPDOWN_STYLE = { color: 'black', backgroundColor: 'white' };
+  // The bindings' wiring, the pickers' choices and their first style, written at build time
+  // from the server's tables (page-contract.js).
+  const CONTRACT = window.pallomirContract;
+  const INITIAL_DROPDOWN_STYLE = CONTRACT.initialPickerStyle;
   // The chart never shrinks below this, even in a small window; it then scrolls.
   const MIN_CHART_HEIGHT = 360;
   const CHART_BOTTOM_GAP = 16;
@@ -340,9 +338,9 @@
     const dropdowns = {
       'level-dropdown': dropdown('level-dropdown', { multiple: true, clearable: true, placeholder: 'Выберите колонки' }),
       'value-dropdown': dropdown('value-dropdown', { clearable: true, placeholder: 'Выберите колонку' }),
-      'chart-type': dropdown('chart-type', { options: ['Sunburst', 'Treemap', 'Icicle'], value: 'Treemap' }),
-      'agg-type': dropdown('agg-type', { options: ['SUM', 'COUNT', 'AVG'], value: 'SUM' }),
-      'palette-preset': dropdown('palette-preset', { options: PALETTE_PRESETS, value: PALETTE_PRESETS[0] }),
+      'chart-type': dropdown('chart-type', { options: CONTRACT.chartTypes, value: 'Treemap' }),
+      'agg-type': dropdown('agg-type', { options: CONTRACT.aggregates, value: 'SUM' }),
+      'palette-preset': dropdown('palette-preset', { options: CONTRACT.palettePresets, value: CONTRACT.palettePresets[0] }),
     };
     for (const [id, component] of Object.entries(dropdowns)) {
       component.initialise();
@@ -350,21 +348,10 @@
     }
     window.pallomirDropdowns = dropdowns;
 
-    const labels = ['upload-label', 'level-label', 'value-label', 'chart-label', 'agg-label', 'palette-label'];
-    const pickers = ['level-dropdown', 'value-dropdown', 'chart-type', 'agg-type', 'palette-preset'];
-    P.defineBinding('toggle_theme', [['theme-switch', 'value']], [], [['theme-store', 'data']]);
-    P.defineBinding('update_app_theme', [['theme-store', 'data']], [], [
-      ['main-container', 'style'], ['app-title', 'className'], ['controls-card', 'className'],
-      ['upload-data', 'style'], ['uploaded-filename', 'style'],
-      ...labels.map((id) => [id, 'style']), ...pickers.map((id) => [id, 'style']),
-    ]);
-    P.defineBinding('update_columns', [['upload-data', 'contents']], [['upload-data', 'filename']], [
-      ['level-dropdown', 'options'], ['value-dropdown', 'options'], ['uploaded-filename', 'children'],
-    ], uploadSender(area, status));
-    P.defineBinding('update_graph', [
-      ['level-dropdown', 'value'], ['value-dropdown', 'value'], ['chart-type', 'value'],
-      ['agg-type', 'value'], ['palette-preset', 'value'], ['theme-store', 'data'],
-    ], [], [['graph', 'figure']]);
+    const senders = { update_columns: uploadSender(area, status) };
+    for (const { name, triggers, readOnly, outputs } of CONTRACT.bindings) {
+      P.defineBinding(name, triggers, readOnly, outputs, senders[name]);
+    }
     P.start();
   }
 

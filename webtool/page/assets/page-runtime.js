@@ -22,6 +22,10 @@
   // upload sends its file from a worker); it resolves to {status, text}, or to null when it
   // has already told the user what went wrong.
   function defineBinding(name, triggers, readOnly, outputs, send) {
+    // The wiring comes from the server's table: a component it names must be on the page.
+    for (const [id] of [...triggers, ...readOnly, ...outputs]) {
+      if (!components.has(id)) throw new Error(`${name}: the page has no component ${id}`);
+    }
     bindings.push({ name, triggers, readOnly, outputs, send: send || postJson, latest: 0, ranOnce: false });
   }
 

@@ -23,7 +23,9 @@ let current = null;  // {job, request, cancelled, reader}
 
 // Encodes bytes[0, length) as base64 into `out` (room for 4 bytes per 3) and returns the
 // length written. Fresh memory is slow to touch, far slower than the encoding itself, so the
-// caller hands in the same buffers for every slice and the blob takes a copy.
+// caller hands in the same buffers for every slice and the blob takes a copy. Encoding every
+// slice straight into one buffer for the whole body saves that copy but touches as much fresh
+// memory, and measured slower, as one blob and slower still sent as a typed array.
 function encodeBase64Into(bytes, length, out) {
   const pairs = new Uint16Array(out.buffer, out.byteOffset, out.length >> 1);
   const whole = length - (length % 3);
