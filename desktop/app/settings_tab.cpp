@@ -1,5 +1,6 @@
 // The settings tab: the scrollable column of numbered sections on the left and the fixed-width
 // summary side panel on the right.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include "desktop/app/settings_tab.h"
 #include "desktop/dashboard/view/side_panel_view.h"
 #include "desktop/intake/fonts.h"
+#include "desktop/intake/wheel_guard.h"
 
 namespace trelmor::desktop {
 
@@ -47,6 +50,7 @@ QComboBox* column_picker(QWidget* parent, const char* name) {
   picker->setEditable(false);
   picker->setMinimumContentsLength(30);
   picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  take_wheel_only_when_focused(picker);
   return picker;
 }
 
@@ -81,6 +85,17 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
   auto* made = new QPushButton(text, parent);
   made->setObjectName(name);
   return made;
+}
+
+// A shortcut that presses `pressed`, named "<button name>.shortcut"; the button's tooltip says
+// what it does and names the key.
+QAction* shortcut(QPushButton* pressed, const QKeySequence& keys, const QString& hint) {
+  auto* action = new QAction(hint, pressed);
+  action->setObjectName(pressed->objectName() + ".shortcut");
+  action->setShortcut(keys);
+  QObject::connect(action, &QAction::triggered, pressed, &QPushButton::click);
+  pressed->setToolTip(QString("%1 (%2)").arg(hint, keys.toString(QKeySequence::NativeText)));
+  return action;
 }
 
 // A layout without margins of its own, made at the first fill.
@@ -131,9 +146,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   QGroupBox* load_box = section("1. Загрузка и проверка", column);
   auto* load_layout = new QVBoxLayout(load_box);
   auto* load_row = new QHBoxLayout;
-  btn_load_ = button("📁 Выбрать файл", "btn_load", load_box);
+  btn_load_ = button("📁 &Выбрать файл", "btn_load", load_box);
   btn_load_->setMinimumWidth(character_width(btn_load_, 15));
-  btn_check_ = button("Проверка данных", "btn_check", load_box);
+  btn_check_ = button("&Проверка данных", "btn_check", load_box);
   btn_check_->setEnabled(false);
   load_row->addWidget(btn_load_);
   load_row->addWidget(btn_check_);
@@ -183,14 +198,21 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   caption_control(lbl_param2_, combo_param2_);
   lbl_param2_->hide();
   combo_param2_->hide();
-  connect(radio_sum, &QRadioButton::clicked, this, [this] {
+  // The mode follows the buttons' state, however it changed: a click, the keyboard or an
+  // assistive tool's action. A click on the button already chosen changes no state but still
+  // brings up row 8.
+  connect(radio_sum, &QRadioButton::toggled, this, [this](bool chosen) {
+    if (!chosen) return;
     calc_mode_ = "sum";
     toggle_inputs();
   });
-  connect(radio_calc, &QRadioButton::clicked, this, [this] {
+  connect(radio_calc, &QRadioButton::toggled, this, [this](bool chosen) {
+    if (!chosen) return;
     calc_mode_ = "calc";
     toggle_inputs();
   });
+  connect(radio_sum, &QRadioButton::clicked, this, &SettingsTab::toggle_inputs);
+  connect(radio_calc, &QRadioButton::clicked, this, &SettingsTab::toggle_inputs);
 
   // 3. Analysis options, every one on at start.
   QGroupBox* options_box = section("3. Выберите анализы", column);
@@ -208,9 +230,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
   // Action row.
   auto* action_row = new QHBoxLayout;
-  btn_analyze_ = button("АНАЛИЗИРОВАТЬ 🚀", "btn_analyze", column_widget);
+  btn_analyze_ = button("&АНАЛИЗИРОВАТЬ 🚀", "btn_analyze", column_widget);
   btn_analyze_->setEnabled(false);
-  btn_export_ = button("Экспорт в Excel", "btn_export", column_widget);
+  btn_export_ = button("&Экспорт в Excel", "btn_export", column_widget);
   btn_export_->setEnabled(false);
   action_row->addWidget(btn_analyze_, 1);
   action_row->addWidget(btn_export_);
@@ -245,6 +267,12 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
   page_layout->addWidget(settings_column_, 1);
   page_layout->addWidget(dashboard_side_, 0);
+
+  shortcut_actions_ = {
+      shortcut(btn_load_, QKeySequence::Open, "Загрузить таблицу"),
+      shortcut(btn_analyze_, QKeySequence(Qt::Key_F5), "Запустить анализ"),
+      shortcut(btn_export_, QKeySequence::Save, "Сохранить отчёт"),
+  };
 
   connect(btn_load_, &QPushButton::clicked, this, &SettingsTab::load_requested);
   connect(btn_check_, &QPushButton::clicked, this, &SettingsTab::check_requested);
