@@ -238,6 +238,8 @@ void MainWindow::reset_filters() {
     dashboard_->clear_category_selections();
     if (reset->product_write) show_filter_action(*reset->product_write);
     show_pages(reset->pages);
+    if (reset->side_panel_failure) std::rethrow_exception(reset->side_panel_failure);
+    if (reset->side_panel) settings_->show_side_panel(*reset->side_panel);
   });
 }
 
