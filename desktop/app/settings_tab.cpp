@@ -24,6 +24,7 @@
 #include "desktop/app/settings_tab.h"
 #include "desktop/dashboard/view/side_panel_view.h"
 #include "desktop/intake/fonts.h"
+#include "desktop/intake/separator_line.h"
 #include "desktop/intake/wheel_guard.h"
 
 namespace trelmor::desktop {
@@ -157,7 +158,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   lbl_status_ = new QLabel("Файл не выбран", load_box);
   lbl_status_->setObjectName("lbl_status");
   lbl_status_->setStyleSheet("color: grey;");
-  lbl_status_->setAccessibleName("Статус файла");
+  // Screen readers read what the label shows; what it is goes into the description.
+  lbl_status_->setAccessibleName(lbl_status_->text());
+  lbl_status_->setAccessibleDescription("Статус файла");
   load_layout->addWidget(lbl_status_);
 
   // 2. Column roles and the sales measure.
@@ -170,9 +173,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   combo_label_ = add_picker(columns_box, "Продукт *", 2, "combo_label");
   combo_date_ = add_picker(columns_box, "Дата (опц.)", 3, "combo_date");
   combo_cost_ = add_picker(columns_box, "Себестоимость (опц.)", 4, "combo_cost");
-  auto* separator = new QFrame(columns_box);
-  separator->setFrameShape(QFrame::HLine);
-  separator->setFrameShadow(QFrame::Sunken);
+  QFrame* separator = separator_line(columns_box);
+  separator->setObjectName("columns_separator");
   columns_grid_->addWidget(separator, 5, 0, 1, 2);
   auto* radio_sum = new QRadioButton("Есть колонка Сумма", columns_box);
   radio_sum->setObjectName("radio_sum");
@@ -190,8 +192,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   caption_control(lbl_param1_, combo_param1_);
   columns_grid_->addWidget(lbl_param1_, 7, 0, Qt::AlignLeft | Qt::AlignVCenter);
   columns_grid_->addWidget(combo_param1_, 7, 1);
-  // Row 8 appears with the first click on a mode button.
-  lbl_param2_ = new QLabel(columns_box);
+  // Row 8 appears with the first click on a mode button. Until then the hidden row already
+  // carries the sum mode's caption, so assistive tools never meet an unnamed picker.
+  lbl_param2_ = new QLabel(kSumCaptions.second, columns_box);
   lbl_param2_->setObjectName("lbl_param2");
   combo_param2_ = column_picker(columns_box, "combo_param2");
   combo_param2_->setEnabled(false);
@@ -329,6 +332,7 @@ void SettingsTab::show_columns(const QStringList& names) {
 
 void SettingsTab::show_status(const QString& text, const QString& colour) {
   lbl_status_->setText(text);
+  lbl_status_->setAccessibleName(text);
   lbl_status_->setStyleSheet(QString("color: %1;").arg(colour));
 }
 
