@@ -118,7 +118,10 @@ void MainWindow::load_path(const QString& path) {
       table = &session_.load(file_system_path(path));
     } catch (const std::exception& e) {
       // Nothing has changed yet: the previous table, pickers and label stay.
-      dialogs_.error(this, "Ошибка", QString::fromStdString(e.what()));
+      // The reader's message is technical and English; a plain sentence comes first.
+      dialogs_.error(this, "Ошибка",
+                     QString("Не удалось прочитать таблицу из файла.\n\n%1")
+                         .arg(QString::fromStdString(e.what())));
       return;
     }
     QStringList names;
