@@ -1,8 +1,12 @@
 #include "desktop/app/main_window.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTabWidget>
+#include <QUrl>
 #include <iostream>
 #include <variant>
 
@@ -26,6 +30,22 @@ std::filesystem::path file_system_path(const QString& path) {
 // Lets the window lay out and repaint what changed, but leaves clicks and keys for after the
 // operation.
 void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// The one local table file a drag carries, or an empty text: the endings the open dialog
+// offers, in any letter case (the reader then goes by the exact ending, as for a chosen file).
+QString dropped_table(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().first();
+  if (!url.isLocalFile()) return {};
+  const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+  if (suffix != "csv" && suffix != "xls" && suffix != "xlsx") return {};
+  return url.toLocalFile();
+}
+
+// The report name the save dialog suggests: the loaded table's name with a report mark.
+QString report_name(const QString& table_name) {
+  return table_name.isEmpty() ? QString("отчёт.xlsx") : table_name + "_отчёт.xlsx";
+}
 
 }  // namespace
 
@@ -54,6 +74,10 @@ MainWindow::MainWindow(UserDialogs& dialogs, dashboard::Facilities facilities,
   connect(settings_, &SettingsTab::export_requested, this, &MainWindow::export_excel);
   connect(dashboard_, &DashboardTab::filter_requested, this, &MainWindow::apply_filters);
   connect(dashboard_, &DashboardTab::reset_requested, this, &MainWindow::reset_filters);
+
+  // The load, analyse and export keys work from either tab.
+  addActions(settings_->shortcut_actions());
+  setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -67,31 +91,54 @@ void MainWindow::load_file() {
   report_failure_and_go_on("load_file", [this] {
     const QString path = dialogs_.open_file(this, {"Excel и CSV", "*.xlsx *.xls *.csv"});
     if (path.isEmpty()) return;
-    const Table* table = nullptr;
-    {
-      BusyCursor busy;
-      try {
-        table = &session_.load(file_system_path(path));
-      } catch (const std::exception& e) {
-        // Nothing has changed yet: the previous table, pickers and label stay.
-        dialogs_.error(this, "Ошибка", QString::fromStdString(e.what()));
-        return;
-      }
-      QStringList names;
-      for (const std::string& name : table->name_texts()) names << QString::fromStdString(name);
-      settings_->show_columns(names);
-      settings_->show_status(
-          QString("%1 | %2 строк")
-              .arg(QFileInfo(path).fileName(),
-                   QString::fromStdString(format_thousands_commas(table->row_count()))),
-          "green");
-      settings_->enable_table_actions();
-      dashboard_->disable_filters();
-    }
-    if (table->has_missing())
-      dialogs_.information(this, "Предупреждение",
-                           "Есть ошибки данных. Рекомендуется проверка качества.");
+    load_path(path);
   });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!dropped_table(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!dropped_table(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = dropped_table(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  report_failure_and_go_on("load_file", [this, &path] { load_path(path); });
+}
+
+void MainWindow::load_path(const QString& path) {
+  const Table* table = nullptr;
+  {
+    BusyCursor busy;
+    try {
+      table = &session_.load(file_system_path(path));
+    } catch (const std::exception& e) {
+      // Nothing has changed yet: the previous table, pickers and label stay.
+      // The reader's message is technical and English; a plain sentence comes first.
+      dialogs_.error(this, "Ошибка",
+                     QString("Не удалось прочитать таблицу из файла.\n\n%1")
+                         .arg(QString::fromStdString(e.what())));
+      return;
+    }
+    QStringList names;
+    for (const std::string& name : table->name_texts()) names << QString::fromStdString(name);
+    settings_->show_columns(names);
+    settings_->show_status(
+        QString("%1 | %2 строк")
+            .arg(QFileInfo(path).fileName(),
+                 QString::fromStdString(format_thousands_commas(table->row_count()))),
+        "green");
+    settings_->enable_table_actions();
+    dashboard_->disable_filters();
+    loaded_name_ = QFileInfo(path).completeBaseName();
+  }
+  if (table->has_missing())
+    dialogs_.information(this, "Предупреждение",
+                         "Есть ошибки данных. Рекомендуется проверка качества.");
 }
 
 void MainWindow::open_data_check() {
@@ -194,6 +241,8 @@ void MainWindow::reset_filters() {
     dashboard_->clear_category_selections();
     if (reset->product_write) show_filter_action(*reset->product_write);
     show_pages(reset->pages);
+    if (reset->side_panel_failure) std::rethrow_exception(reset->side_panel_failure);
+    if (reset->side_panel) settings_->show_side_panel(*reset->side_panel);
   });
 }
 
@@ -203,9 +252,9 @@ void MainWindow::export_excel() {
       dialogs_.warning(this, "Нет данных", "Сначала выполните анализ.");
       return;
     }
-    const QString path =
-        dialogs_.save_file(this, "Сохранить расширенный отчёт",
-                           {{"Excel файл", "*.xlsx"}, {"CSV файл", "*.csv"}}, "xlsx");
+    const QString path = dialogs_.save_file(this, "Сохранить расширенный отчёт",
+                                            {{"Excel файл", "*.xlsx"}, {"CSV файл", "*.csv"}},
+                                            "xlsx", report_name(loaded_name_));
     if (path.isEmpty()) return;
 
     if (!report_capabilities_.styled_workbook) {

@@ -10,6 +10,10 @@
 #include "desktop/report/report_export.h"
 #include "desktop/workbench/workbench_session.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QTabWidget;
 
 namespace trelmor::desktop {
@@ -62,6 +66,12 @@ class MainWindow : public QMainWindow {
   void log(const QString& message);
   void log(const std::string& message) { log(QString::fromStdString(message)); }
 
+ protected:
+  // A table file dropped on the window loads as if chosen in the open dialog.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private slots:
   void load_file();
   void open_data_check();
@@ -71,6 +81,7 @@ class MainWindow : public QMainWindow {
   void reset_filters();
 
  private:
+  void load_path(const QString& path);
   void repair(workbench::MissingRepair missing, workbench::NegativeRepair negative);
   void build_dashboard(const analysis::AnalysisOutcome& outcome);
   void show_pages(const dashboard::DashboardPages& pages);
@@ -86,6 +97,8 @@ class MainWindow : public QMainWindow {
   DashboardTab* dashboard_;
   // The open data check dialog, while it is open.
   QPointer<DataCheckDialog> data_check_dialog_;
+  // The loaded file's name without its ending, the root of the suggested report name.
+  QString loaded_name_;
 };
 
 }  // namespace trelmor::desktop

@@ -1,5 +1,6 @@
 // The settings tab: the scrollable column of numbered sections on the left and the fixed-width
 // summary side panel on the right.
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include "desktop/app/settings_tab.h"
 #include "desktop/dashboard/view/side_panel_view.h"
 #include "desktop/intake/fonts.h"
+#include "desktop/intake/separator_line.h"
+#include "desktop/intake/wheel_guard.h"
 
 namespace trelmor::desktop {
 
@@ -47,6 +51,7 @@ QComboBox* column_picker(QWidget* parent, const char* name) {
   picker->setEditable(false);
   picker->setMinimumContentsLength(30);
   picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  take_wheel_only_when_focused(picker);
   return picker;
 }
 
@@ -81,6 +86,17 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
   auto* made = new QPushButton(text, parent);
   made->setObjectName(name);
   return made;
+}
+
+// A shortcut that presses `pressed`, named "<button name>.shortcut"; the button's tooltip says
+// what it does and names the key.
+QAction* shortcut(QPushButton* pressed, const QKeySequence& keys, const QString& hint) {
+  auto* action = new QAction(hint, pressed);
+  action->setObjectName(pressed->objectName() + ".shortcut");
+  action->setShortcut(keys);
+  QObject::connect(action, &QAction::triggered, pressed, &QPushButton::click);
+  pressed->setToolTip(QString("%1 (%2)").arg(hint, keys.toString(QKeySequence::NativeText)));
+  return action;
 }
 
 // A layout without margins of its own, made at the first fill.
@@ -131,9 +147,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   QGroupBox* load_box = section("1. Загрузка и проверка", column);
   auto* load_layout = new QVBoxLayout(load_box);
   auto* load_row = new QHBoxLayout;
-  btn_load_ = button("📁 Выбрать файл", "btn_load", load_box);
+  btn_load_ = button("📁 &Выбрать файл", "btn_load", load_box);
   btn_load_->setMinimumWidth(character_width(btn_load_, 15));
-  btn_check_ = button("Проверка данных", "btn_check", load_box);
+  btn_check_ = button("&Проверка данных", "btn_check", load_box);
   btn_check_->setEnabled(false);
   load_row->addWidget(btn_load_);
   load_row->addWidget(btn_check_);
@@ -142,7 +158,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   lbl_status_ = new QLabel("Файл не выбран", load_box);
   lbl_status_->setObjectName("lbl_status");
   lbl_status_->setStyleSheet("color: grey;");
-  lbl_status_->setAccessibleName("Статус файла");
+  // Screen readers read what the label shows; what it is goes into the description.
+  lbl_status_->setAccessibleName(lbl_status_->text());
+  lbl_status_->setAccessibleDescription("Статус файла");
   load_layout->addWidget(lbl_status_);
 
   // 2. Column roles and the sales measure.
@@ -155,9 +173,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   combo_label_ = add_picker(columns_box, "Продукт *", 2, "combo_label");
   combo_date_ = add_picker(columns_box, "Дата (опц.)", 3, "combo_date");
   combo_cost_ = add_picker(columns_box, "Себестоимость (опц.)", 4, "combo_cost");
-  auto* separator = new QFrame(columns_box);
-  separator->setFrameShape(QFrame::HLine);
-  separator->setFrameShadow(QFrame::Sunken);
+  QFrame* separator = separator_line(columns_box);
+  separator->setObjectName("columns_separator");
   columns_grid_->addWidget(separator, 5, 0, 1, 2);
   auto* radio_sum = new QRadioButton("Есть колонка Сумма", columns_box);
   radio_sum->setObjectName("radio_sum");
@@ -175,22 +192,30 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   caption_control(lbl_param1_, combo_param1_);
   columns_grid_->addWidget(lbl_param1_, 7, 0, Qt::AlignLeft | Qt::AlignVCenter);
   columns_grid_->addWidget(combo_param1_, 7, 1);
-  // Row 8 appears with the first click on a mode button.
-  lbl_param2_ = new QLabel(columns_box);
+  // Row 8 appears with the first click on a mode button. Until then the hidden row already
+  // carries the sum mode's caption, so assistive tools never meet an unnamed picker.
+  lbl_param2_ = new QLabel(kSumCaptions.second, columns_box);
   lbl_param2_->setObjectName("lbl_param2");
   combo_param2_ = column_picker(columns_box, "combo_param2");
   combo_param2_->setEnabled(false);
   caption_control(lbl_param2_, combo_param2_);
   lbl_param2_->hide();
   combo_param2_->hide();
-  connect(radio_sum, &QRadioButton::clicked, this, [this] {
+  // The mode follows the buttons' state, however it changed: a click, the keyboard or an
+  // assistive tool's action. A click on the button already chosen changes no state but still
+  // brings up row 8.
+  connect(radio_sum, &QRadioButton::toggled, this, [this](bool chosen) {
+    if (!chosen) return;
     calc_mode_ = "sum";
     toggle_inputs();
   });
-  connect(radio_calc, &QRadioButton::clicked, this, [this] {
+  connect(radio_calc, &QRadioButton::toggled, this, [this](bool chosen) {
+    if (!chosen) return;
     calc_mode_ = "calc";
     toggle_inputs();
   });
+  connect(radio_sum, &QRadioButton::clicked, this, &SettingsTab::toggle_inputs);
+  connect(radio_calc, &QRadioButton::clicked, this, &SettingsTab::toggle_inputs);
 
   // 3. Analysis options, every one on at start.
   QGroupBox* options_box = section("3. Выберите анализы", column);
@@ -208,9 +233,9 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
   // Action row.
   auto* action_row = new QHBoxLayout;
-  btn_analyze_ = button("АНАЛИЗИРОВАТЬ 🚀", "btn_analyze", column_widget);
+  btn_analyze_ = button("&АНАЛИЗИРОВАТЬ 🚀", "btn_analyze", column_widget);
   btn_analyze_->setEnabled(false);
-  btn_export_ = button("Экспорт в Excel", "btn_export", column_widget);
+  btn_export_ = button("&Экспорт в Excel", "btn_export", column_widget);
   btn_export_->setEnabled(false);
   action_row->addWidget(btn_analyze_, 1);
   action_row->addWidget(btn_export_);
@@ -245,6 +270,12 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
   page_layout->addWidget(settings_column_, 1);
   page_layout->addWidget(dashboard_side_, 0);
+
+  shortcut_actions_ = {
+      shortcut(btn_load_, QKeySequence::Open, "Загрузить таблицу"),
+      shortcut(btn_analyze_, QKeySequence(Qt::Key_F5), "Запустить анализ"),
+      shortcut(btn_export_, QKeySequence::Save, "Сохранить отчёт"),
+  };
 
   connect(btn_load_, &QPushButton::clicked, this, &SettingsTab::load_requested);
   connect(btn_check_, &QPushButton::clicked, this, &SettingsTab::check_requested);
@@ -301,6 +332,7 @@ void SettingsTab::show_columns(const QStringList& names) {
 
 void SettingsTab::show_status(const QString& text, const QString& colour) {
   lbl_status_->setText(text);
+  lbl_status_->setAccessibleName(text);
   lbl_status_->setStyleSheet(QString("color: %1;").arg(colour));
 }
 

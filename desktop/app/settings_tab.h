@@ -9,6 +9,7 @@
 #include "desktop/analysis/analysis_request.h"
 #include "desktop/dashboard/model/side_panel.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -57,6 +58,10 @@ class SettingsTab : public QWidget {
 
   void show_side_panel(const dashboard::SidePanelModel& model);
 
+  // Keyboard shortcuts of the load, analyse and export buttons (Ctrl+O, F5, Ctrl+S), for the
+  // window to take on; each presses its button, so a disabled button ignores its key too.
+  QList<QAction*> shortcut_actions() const { return shortcut_actions_; }
+
  signals:
   void load_requested();
   void check_requested();
@@ -90,6 +95,7 @@ class SettingsTab : public QWidget {
   QPushButton* btn_analyze_;
   QPushButton* btn_export_;
   QPlainTextEdit* txt_log_;
+  QList<QAction*> shortcut_actions_;
 };
 
 }  // namespace trelmor::desktop

@@ -21,6 +21,10 @@ namespace {
 // A bold caption over a column of radio buttons, the first one chosen.
 QWidget* choice_group(const QString& caption, std::initializer_list<QRadioButton*> buttons) {
   auto* group = new QWidget;
+  // Named by its own caption, so the two "Заменить на 0" buttons can be told apart.
+  QString name = caption;
+  if (name.endsWith(':')) name.chop(1);
+  group->setAccessibleName(name);
   auto* layout = new QVBoxLayout(group);
   layout->setContentsMargins(20, 0, 20, 0);
   auto* label = new QLabel(caption, group);
@@ -76,11 +80,15 @@ QWidget* DataCheckDialog::build_repair_panel() {
 
   nan_mean_ = choice("Среднее значение", "nan_mean");
   nan_drop_ = choice("Удалить строки", "nan_drop");
-  row->addWidget(
-      choice_group("Пустые (NaN):", {choice("Заменить на 0", "nan_zero"), nan_mean_, nan_drop_}));
+  QWidget* missing =
+      choice_group("Пустые (NaN):", {choice("Заменить на 0", "nan_zero"), nan_mean_, nan_drop_});
+  missing->setObjectName("nan_group");
+  row->addWidget(missing);
   neg_zero_ = choice("Заменить на 0", "neg_zero");
-  row->addWidget(
-      choice_group("Отрицательные:", {choice("В модуль (сделать +)", "neg_abs"), neg_zero_}));
+  QWidget* negative =
+      choice_group("Отрицательные:", {choice("В модуль (сделать +)", "neg_abs"), neg_zero_});
+  negative->setObjectName("neg_group");
+  row->addWidget(negative);
   row->addStretch(1);
 
   auto* btn_apply = new QPushButton("🚀 ПРИМЕНИТЬ ИСПРАВЛЕНИЯ", panel);

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -14,20 +15,29 @@ QString filter_text(const FileType& type) { return type.caption + " (" + type.pa
 }  // namespace
 
 QString QtUserDialogs::open_file(QWidget* parent, const FileType& type) {
-  return QFileDialog::getOpenFileName(parent, QString(), QString(), filter_text(type));
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QString(), open_folder_, filter_text(type));
+  if (!path.isEmpty()) open_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 QString QtUserDialogs::save_file(QWidget* parent, const QString& title,
-                                 const QList<FileType>& types, const QString& default_suffix) {
-  QFileDialog dialog(parent, title);
+                                 const QList<FileType>& types, const QString& default_suffix,
+                                 const QString& suggested_name) {
+  // Before the first save, reports go next to the tables they came from.
+  const QString folder = save_folder_.isEmpty() ? open_folder_ : save_folder_;
+  QFileDialog dialog(parent, title, folder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(default_suffix);
   QStringList filters;
   for (const FileType& type : types) filters << filter_text(type);
   dialog.setNameFilters(filters);
+  if (!suggested_name.isEmpty()) dialog.selectFile(suggested_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
+  const QString path = dialog.selectedFiles().first();
+  save_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void QtUserDialogs::information(QWidget* parent, const QString& title, const QString& text) {

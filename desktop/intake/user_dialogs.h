@@ -22,9 +22,10 @@ class UserDialogs {
 
   // The chosen path, or an empty text when the user cancelled.
   virtual QString open_file(QWidget* parent, const FileType& type) = 0;
-  // `default_suffix` (without the dot) is added to a name typed without one.
+  // `default_suffix` (without the dot) is added to a name typed without one; the dialog
+  // starts with `suggested_name` filled in.
   virtual QString save_file(QWidget* parent, const QString& title, const QList<FileType>& types,
-                            const QString& default_suffix) = 0;
+                            const QString& default_suffix, const QString& suggested_name) = 0;
 
   virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -35,17 +36,22 @@ class UserDialogs {
   virtual bool open_with_default_application(const QString& path) = 0;
 };
 
-// Modal Qt message boxes and file dialogs, and the desktop services' opener.
+// Modal Qt message boxes and file dialogs, and the desktop services' opener. The file dialogs
+// open where the last one of their kind was left; that memory lasts for the run only.
 class QtUserDialogs final : public UserDialogs {
  public:
   QString open_file(QWidget* parent, const FileType& type) override;
   QString save_file(QWidget* parent, const QString& title, const QList<FileType>& types,
-                    const QString& default_suffix) override;
+                    const QString& default_suffix, const QString& suggested_name) override;
   void information(QWidget* parent, const QString& title, const QString& text) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   void error(QWidget* parent, const QString& title, const QString& text) override;
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
   bool open_with_default_application(const QString& path) override;
+
+ private:
+  QString open_folder_;
+  QString save_folder_;
 };
 
 }  // namespace trelmor::desktop

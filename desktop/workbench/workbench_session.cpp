@@ -75,11 +75,19 @@ std::optional<dashboard::DashboardSession::FilterActionResult> WorkbenchSession:
   return dashboard_->apply_filters(selection, *working_, side_key_);
 }
 
-std::optional<dashboard::DashboardSession::ResetResult> WorkbenchSession::reset_filters(
+std::optional<WorkbenchSession::ResetOutcome> WorkbenchSession::reset_filters(
     dashboard::FilterSelection& selection) {
   if (!dashboard_ || filters_off_) return std::nullopt;
   if (!working_) working_.emplace();
-  return dashboard_->reset(selection, *working_, side_key_);
+  ResetOutcome outcome{dashboard_->reset(selection, *working_, side_key_), std::nullopt, nullptr};
+  // Without this the panel would keep what the last filter action (or the reset's own
+  // product write) built, and contradict the pages' totals.
+  try {
+    outcome.side_panel = refresh_side_panel();
+  } catch (...) {
+    outcome.side_panel_failure = std::current_exception();
+  }
+  return outcome;
 }
 
 report::ExportResult WorkbenchSession::export_report(

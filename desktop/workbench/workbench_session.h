@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,10 +67,16 @@ class WorkbenchSession {
   // Nothing without a dashboard or with the filters off.
   std::optional<dashboard::DashboardSession::FilterActionResult> apply_filters(
       const dashboard::FilterSelection& selection);
-  // The reset: clears `selection` in the reset's order and brings the whole snapshot back.
-  // Nothing without a dashboard or with the filters off.
-  std::optional<dashboard::DashboardSession::ResetResult> reset_filters(
-      dashboard::FilterSelection& selection);
+  // What a reset did, and the side panel over the whole snapshot that ends it, so that the
+  // panel and the pages show the same rows.
+  struct ResetOutcome : dashboard::DashboardSession::ResetResult {
+    std::optional<dashboard::SidePanelModel> side_panel;
+    // Kept for whoever shows the pages, to throw once they are shown.
+    std::exception_ptr side_panel_failure;
+  };
+  // The reset: clears `selection` in the reset's order, brings the whole snapshot back and
+  // refreshes the side panel for it. Nothing without a dashboard or with the filters off.
+  std::optional<ResetOutcome> reset_filters(dashboard::FilterSelection& selection);
 
   // Writes the last run's results (filters never change them) as a workbook. Throws
   // ReportError; the target file is then as it was.

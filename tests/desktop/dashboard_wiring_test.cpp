@@ -230,12 +230,13 @@ class DashboardWiring : public QObject {
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("side_revenue");
     // With a product role the reset's product write runs a filter action while the category
-    // is still selected, and the side panel keeps what it built.
+    // is still selected (110); without one the last filter action built the panel for Еда up
+    // to 28 February (80). Either way the reset ends with the panel over all rows, as the
+    // pages show them.
     QTest::newRow("product role") << "Товар"
-                                  << "110";
-    // Without one it keeps the last filter action's: Еда up to 28 February, 20 + 60.
+                                  << "210";
     QTest::newRow("no product role") << ""
-                                     << "80";
+                                     << "210";
   }
 
   void reset_restores_the_snapshot() {

@@ -25,8 +25,9 @@ class ScriptedDialogs final : public UserDialogs {
     return open_answers.isEmpty() ? QString() : open_answers.takeFirst();
   }
   QString save_file(QWidget*, const QString& title, const QList<FileType>& types,
-                    const QString& default_suffix) override {
+                    const QString& default_suffix, const QString& suggested_name) override {
     save_title = title;
+    save_suggestion = suggested_name;
     save_types = types;
     save_suffix = default_suffix;
     return save_answers.isEmpty() ? QString() : save_answers.takeFirst();
@@ -58,6 +59,7 @@ class ScriptedDialogs final : public UserDialogs {
   QString save_title;
   QList<FileType> save_types;
   QString save_suffix;
+  QString save_suggestion;
   std::vector<ShownBox> boxes;
   QStringList opened;
 };

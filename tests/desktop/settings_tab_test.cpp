@@ -1,9 +1,13 @@
 // The sales-measure mode switch and the settings column.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include "tests/desktop/app_fixture.h"
 #include "tests/support/qtest_registry.h"
@@ -117,6 +121,73 @@ class SettingsTabTest : public QObject {
     request = tab.request();
     QCOMPARE(request.mode, trelmor::analysis::CalcMode::Calc);
     QCOMPARE(request.roles.quantity, std::string("Количество"));
+  }
+
+  // The mode follows the buttons' state whatever changed it, not only a mouse click.
+  void mode_follows_the_state_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("program") << "setChecked";
+    QTest::newRow("keyboard") << "space";
+    QTest::newRow("assistive tool") << "accessible action";
+  }
+
+  void mode_follows_the_state() {
+    QFETCH(QString, how);
+    AppFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    auto* calc = f.find<QRadioButton>("radio_calc");
+    if (how == "setChecked") {
+      calc->setChecked(true);
+    } else if (how == "space") {
+      calc->setFocus();
+      QTest::keyClick(calc, Qt::Key_Space);
+    } else {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(calc);
+      QVERIFY(button && button->actionInterface());
+      // A radio button offers "Toggle"; what a screen reader's activation runs.
+      const QStringList actions = button->actionInterface()->actionNames();
+      QVERIFY(actions.contains(QAccessibleActionInterface::toggleAction()));
+      button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    QVERIFY(calc->isChecked());
+    QCOMPARE(f.calc_mode(), QString("calc"));
+    QCOMPARE(f.find<QLabel>("lbl_param2")->text(), QString("Количество:"));
+    QVERIFY(f.find<QComboBox>("combo_param2")->isEnabled());
+
+    f.find<QRadioButton>("radio_sum")->setChecked(true);
+    QCOMPARE(f.calc_mode(), QString("sum"));
+    QCOMPARE(f.find<QLabel>("lbl_param1")->text(), QString("Сумма продаж:"));
+  }
+
+  // A wheel step over a picker without focus leaves the choice and passes on; once the picker
+  // has the focus, the wheel is its own.
+  void the_wheel_changes_only_a_focused_picker() {
+    AppFixture f;
+    f.window.resize(1000, 700);
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.load(f.write_file("sales.csv", kSmallSales));
+    auto* picker = f.find<QComboBox>("combo_date");
+    AppFixture::choose(picker, "Регион");
+    QCOMPARE(picker->focusPolicy(), Qt::StrongFocus);
+    // One wheel step over the picker; whether the picker kept it (an unaccepted step goes on
+    // to the scroll area).
+    const auto wheel = [picker] {
+      const QPointF inside(picker->width() / 2.0, picker->height() / 2.0);
+      QWheelEvent step(inside, picker->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(picker, &step);
+      return step.isAccepted();
+    };
+    QVERIFY(!wheel());
+    QCOMPARE(picker->currentText(), QString("Регион"));
+    QVERIFY(!picker->hasFocus());
+
+    picker->setFocus();
+    QVERIFY(picker->hasFocus());
+    QVERIFY(wheel());
+    QVERIFY(picker->currentText() != QString("Регион"));
   }
 
   void the_side_panel_takes_at_most_1300_pixels_data() {

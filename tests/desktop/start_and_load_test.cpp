@@ -170,7 +170,10 @@ class StartAndLoad : public QObject {
     for (const ShownBox& b : f.dialogs.boxes) {
       QCOMPARE(b.kind, QString("error"));
       QCOMPARE(b.title, QString("Ошибка"));
-      QVERIFY(!b.text.isEmpty());
+      // A plain sentence first, the reader's own message after it.
+      const QString sentence = "Не удалось прочитать таблицу из файла.\n\n";
+      QVERIFY(b.text.startsWith(sentence));
+      QVERIFY(b.text.size() > sentence.size());
     }
     QCOMPARE(f.session().working_table()->row_count(), size_t{6});
     QCOMPARE(f.find<QComboBox>("combo_cat")->currentText(), QString("Категория"));

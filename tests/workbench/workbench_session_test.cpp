@@ -144,6 +144,12 @@ TEST(WorkbenchSession, ResetBringsBackTheWholeSnapshotAndClearsTheSelection) {
   ASSERT_TRUE(reset->product_write.has_value());
   ASSERT_TRUE(reset->product_write->stats.has_value());
   EXPECT_EQ(reset->product_write->stats->total_sales, 110.0);
+  // The reset ends with the side panel over the whole snapshot, not the product write's rows.
+  EXPECT_FALSE(reset->side_panel_failure);
+  ASSERT_TRUE(reset->side_panel.has_value());
+  ASSERT_TRUE(r.session.side_panel_key().has_value());
+  EXPECT_EQ(r.session.side_panel_key()->rows, 6u);
+  EXPECT_EQ(r.session.side_panel_key()->total_sales, 210.0);
 }
 
 TEST(WorkbenchSession, LoadAfterARunTurnsTheFiltersOffUntilTheNextRun) {
