@@ -9,6 +9,13 @@
 class QTabWidget;
 
 namespace trelmor::dashboard::view {
+// The line the dashboard tab shows before the first run.
+inline constexpr const char* kDashboardPlaceholder =
+    "Здесь появятся графики продаж — доли и Treemap категорий, категории, продукты и "
+    "динамика по месяцам — после первого анализа.";
+}  // namespace trelmor::dashboard::view
+
+namespace trelmor::dashboard::view {
 
 class FilterPanelView;
 
@@ -25,6 +32,9 @@ class DashboardView : public QWidget {
  public:
   DashboardView(const FilterPanelModel& filters, DashboardCallbacks callbacks,
                 QWidget* parent = nullptr);
+  // The tab before the first run: one line saying what will appear here, no filter panel
+  // (filter_panel() is null) and an empty notebook.
+  explicit DashboardView(QWidget* parent = nullptr);
 
   // Replaces every page with the given ones and shows the first.
   void show_pages(const DashboardPages& pages);
@@ -32,8 +42,12 @@ class DashboardView : public QWidget {
   FilterPanelView* filter_panel() const { return filter_panel_; }
   QTabWidget* notebook() const { return notebook_; }
 
+ signals:
+  // A chart's "Сохранить как PNG…": its image and title, for the owner to save.
+  void save_image_requested(const QImage& image, const QString& title);
+
  private:
-  FilterPanelView* filter_panel_;
+  FilterPanelView* filter_panel_ = nullptr;
   QTabWidget* notebook_;
   DashboardCallbacks callbacks_;
 };

@@ -1,0 +1,27 @@
+#include "desktop/dashboard/view/chart_canvas.h"
+
+#include <QContextMenuEvent>
+
+#include "desktop/dashboard/view/chart_interaction.h"
+#include "desktop/dashboard/view/figure_widget.h"
+
+namespace trelmor::dashboard::view {
+
+ChartCanvas::ChartCanvas(const PlotArea& area, QWidget* parent)
+    : QChartView(parent), title_(QString::fromStdString(area.title)) {
+  setChart(build_chart(area, [this](const QString& text) { show_hover_text(this, text); }));
+  setRenderHint(QPainter::Antialiasing);
+  setFrameShape(QFrame::NoFrame);
+  setBackgroundBrush(Qt::white);
+  setFocusPolicy(Qt::StrongFocus);
+  describe_chart(this, area);
+  new FocusRing(this);
+}
+
+void ChartCanvas::contextMenuEvent(QContextMenuEvent* event) {
+  run_chart_menu(this, event->globalPos(),
+                 [this](const QImage& image) { emit save_image_requested(image, title_); });
+  event->accept();
+}
+
+}  // namespace trelmor::dashboard::view
