@@ -110,7 +110,7 @@ class ChartReadingTest : public QObject {
       QCOMPARE(buddy_of->text(), label);
     }
   }
-  void calendar_speaks_russian_and_keeps_to_the_data() {
+  void calendar_is_russian_and_within_the_dates() {
     view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}), {});
     dashboard.show();
     dashboard.findChild<QToolButton*>("filter_date_to_calendar")->click();
