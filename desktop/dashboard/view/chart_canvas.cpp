@@ -8,8 +8,11 @@
 namespace trelmor::dashboard::view {
 
 ChartCanvas::ChartCanvas(const PlotArea& area, QWidget* parent)
-    : QChartView(parent), title_(QString::fromStdString(area.title)) {
-  setChart(build_chart(area, [this](const QString& text) { show_hover_text(this, text); }));
+    // Built with its chart: a view made without one makes a default chart of its own,
+    // which setChart() would release and leave behind.
+    : QChartView(build_chart(area, [this](const QString& text) { show_hover_text(this, text); }),
+                 parent),
+      title_(QString::fromStdString(area.title)) {
   setRenderHint(QPainter::Antialiasing);
   setFrameShape(QFrame::NoFrame);
   setBackgroundBrush(Qt::white);
