@@ -8,6 +8,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool libexpat1-dev libfreexl-dev libxlsxwriter-dev
   libboost-dev libgsl-dev libnlopt-cxx-dev nlohmann-json3-dev libcpp-httplib-dev
   qt6-base-dev qt6-charts-dev libgl-dev libqt6opengl6-dev
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   nodejs npm

@@ -57,6 +57,49 @@ Table generated_sales(size_t rows) {
   return t;
 }
 
+// Four years of orders like a store's sales table: ten categories of very different
+// weight, seventeen regions, three hundred products with long names.
+Table store_sales(size_t rows) {
+  const std::vector<std::string> categories = {
+      "Мебель",    "Офисные товары", "Техника", "Канцелярия", "Бытовая химия",
+      "Освещение", "Текстиль",       "Посуда",  "Книги",      "Подарочные наборы"};
+  const double weights[] = {30, 22, 18, 10, 7, 5, 4, 2, 1.2, 0.8};
+  std::vector<std::optional<std::string>> cat, region, product;
+  std::vector<int64_t> micros;
+  std::vector<double> sales, cost;
+  uint64_t state = 777;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  const int64_t start = make_date(2014, 1, 3).micros;
+  for (size_t i = 0; i < rows; ++i) {
+    double pick = static_cast<double>(next() % 1000) / 10.0;
+    size_t c = 0;
+    while (c + 1 < categories.size() && pick >= weights[c]) pick -= weights[c++];
+    cat.push_back(categories[c]);
+    region.push_back("Регион " + std::to_string(1 + next() % 17));
+    product.push_back(categories[c] + ": модель " + std::to_string(100 + next() % 30) +
+                      " повышенной вместимости");
+    const int64_t day = static_cast<int64_t>(next() % 1455);
+    micros.push_back(start + day * kMicrosPerDay);
+    // Sales grow over the years and peak towards the end of each year.
+    const double season = 1 + 0.5 * static_cast<double>((day % 365) > 300);
+    const double amount = (50.0 + static_cast<double>(next() % 900)) * season *
+                          (1 + static_cast<double>(day) / 1500.0);
+    sales.push_back(amount);
+    cost.push_back(amount * 0.8);
+  }
+  Table t;
+  t.set_column("Дата", Column::datetimes(std::move(micros)));
+  t.set_column("Категория", texts(cat));
+  t.set_column("Регион", texts(region));
+  t.set_column("Товар", texts(product));
+  t.set_column("Продажи", numbers(std::move(sales)));
+  t.set_column("Себестоимость", numbers(std::move(cost)));
+  return t;
+}
+
 struct RunDashboard {
   Table working;
   analysis::AnalysisOutcome outcome;
@@ -127,6 +170,60 @@ class DashboardViewTest : public QObject {
     panel.show_model(*filtered.side_panel);
     QTest::qWait(50);
     QVERIFY(panel.grab().toImage().save(screenshot_path("filtered-side-panel")));
+  }
+  void screenshots_at_window_sizes() {
+    RunDashboard r;
+    r.working = store_sales(10000);
+    analysis::AnalysisRequest request;
+    request.roles = {"Категория", "Регион", "Товар", "Дата", "Себестоимость", "Продажи", ""};
+    // The pages need the statistics only; the slow steps stay off.
+    using analysis::AnalysisOption;
+    for (AnalysisOption slow :
+         {AnalysisOption::AbcXyzProducts, AnalysisOption::AbcXyzCategories,
+          AnalysisOption::TimeTrends, AnalysisOption::Seasonality, AnalysisOption::Elasticity,
+          AnalysisOption::Correlation, AnalysisOption::Forecast})
+      request.options.set(slow, false);
+    r.outcome = std::get<analysis::AnalysisOutcome>(
+        analysis::run_analysis(&r.working, request, [](const std::string&) {}));
+    QVERIFY(r.outcome.completed);
+    const DashboardSession session(r.working, r.roles, {});
+    const StatisticsTables stats{r.outcome.prod_stats, r.outcome.cat_stats, r.outcome.cat2_stats,
+                                 r.outcome.has_profit, r.outcome.total_sales};
+    const DashboardPages pages = session.pages(stats, &r.working);
+    std::optional<SidePanelKey> key;
+    const auto side = refresh_side_panel(&r.working, r.roles, key);
+    QVERIFY(side.has_value());
+    // The dashboard tab fills the window below the tab bar; the side panel is what the
+    // settings column leaves of the width (at most 1300 pixels).
+    for (const QSize window : {QSize(1000, 700), QSize(1366, 768), QSize(1920, 1080)}) {
+      const QString size = QString("%1x%2").arg(window.width()).arg(window.height());
+      view::DashboardView dashboard(session.filter_panel(), {});
+      dashboard.resize(window.width(), window.height() - 40);
+      dashboard.show();
+      dashboard.show_pages(pages);
+      dashboard.filter_panel()->set_rows_shown(r.working.row_count(), r.working.row_count());
+      for (int i = 0; i < dashboard.notebook()->count(); ++i) {
+        dashboard.notebook()->setCurrentIndex(i);
+        QTest::qWait(30);
+        QVERIFY(dashboard.grab().toImage().save(
+            screenshot_path(QString("%1-page-%2").arg(size).arg(i + 1))));
+      }
+      view::SidePanelView panel;
+      panel.resize(std::min(1300, window.width() - 570), window.height() - 40);
+      panel.show();
+      panel.show_model(*side);
+      QTest::qWait(30);
+      QVERIFY(panel.grab().toImage().save(screenshot_path(size + "-side-panel")));
+    }
+    view::DashboardView empty_dashboard;
+    empty_dashboard.resize(1000, 660);
+    empty_dashboard.show();
+    view::SidePanelView empty_panel;
+    empty_panel.resize(430, 660);
+    empty_panel.show();
+    QTest::qWait(30);
+    QVERIFY(empty_dashboard.grab().toImage().save(screenshot_path("empty-dashboard")));
+    QVERIFY(empty_panel.grab().toImage().save(screenshot_path("empty-side-panel")));
   }
   void hundred_thousand_products() {
     constexpr int kProducts = 100'000;

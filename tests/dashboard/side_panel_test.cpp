@@ -113,6 +113,21 @@ class SidePanelTest : public QObject {
     QCOMPARE(*m.cards[1].delta_text, std::string("+0.0%"));
     QVERIFY(m.cards[1].positive);
   }
+  void profit_column_with_a_text_cell() {
+    // "abc" in the previous window; the numbers, also those written as text, still count.
+    Table t = sales_table({"2023-01-10", "2022-06-10", "2024-02-10", "2024-03-10"}, {1, 2, 3, 4});
+    Column mixed = numbers({10, 20, 30, 5});
+    mixed.set_cell(1, std::string("abc"));
+    for (const Column& profit : {texts({"10", "abc", "30", "5"}), mixed}) {
+      t.set_column("Прибыль", profit);
+      const SidePanelModel m = side_panel_model(t, kRoles);
+      QVERIFY(m.figures.has_profit);
+      QCOMPARE(m.figures.profit_now, 35.0);
+      QCOMPARE(m.figures.profit_before, 10.0);
+      QCOMPARE(m.cards.at(1).value_text, std::string("35"));
+      QCOMPARE(*m.cards.at(1).delta_text, std::string("+250.0%"));
+    }
+  }
   void single_month() {
     const SidePanelModel m =
         side_panel_model(sales_table({"2024-03-02", "2024-03-20"}, {5, 7}), kRoles);

@@ -95,6 +95,8 @@ struct PlotArea {
   bool legend = false;
   // A text shown in the middle of the area in place of a chart (axes hidden).
   std::string centre_text;
+  // Thousands separator of the area's amounts, value labels and value axis: ',' or ' '.
+  char thousands_separator = ',';
 };
 
 struct Figure {

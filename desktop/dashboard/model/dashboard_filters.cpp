@@ -11,6 +11,7 @@
 #include "common/table/cell_view.h"
 #include "common/table/coercion.h"
 #include "common/table/grouping.h"
+#include "common/text/number_text.h"
 #include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/value_texts.h"
 
@@ -36,11 +37,40 @@ FilterEntries filter_entries(const Table& snapshot, const std::string& column) {
   return entries;
 }
 
+namespace {
+
+void date_range(const Column& column, FilterPanelModel& model) {
+  std::optional<Column> converted;
+  if (column.type() != ColumnType::DateTime) converted = to_datetime(column);
+  const Column& dates = converted ? *converted : column;
+  const std::vector<int64_t>& micros = dates.int64_values();
+  for (size_t i = 0; i < dates.size(); ++i) {
+    if (dates.is_missing(i)) continue;
+    if (!model.first_date || micros[i] < model.first_date->micros)
+      model.first_date = DateTime{micros[i]};
+    if (!model.last_date || micros[i] > model.last_date->micros)
+      model.last_date = DateTime{micros[i]};
+  }
+}
+
+// "строки" after a count ending in 1 (but not 11): "из 21 строки", else "из 5 строк".
+const char* rows_word(size_t count) {
+  return count % 10 == 1 && count % 100 != 11 ? "строки" : "строк";
+}
+
+}  // namespace
+
+std::string rows_shown_text(size_t shown, size_t total) {
+  return "Показано " + format_thousands_blanks(static_cast<std::uint64_t>(shown)) + " из " +
+         format_thousands_blanks(static_cast<std::uint64_t>(total)) + " " + rows_word(total);
+}
+
 FilterPanelModel filter_panel_model(const Table& snapshot, const DashboardRoles& roles,
                                     const Facilities& facilities) {
   FilterPanelModel model;
   model.period = !roles.date_col.empty();
   model.calendar_pickers = facilities.calendar_picker;
+  if (model.period && model.calendar_pickers) date_range(snapshot.column(roles.date_col), model);
   if (!roles.cat_col.empty()) {
     model.categories = filter_entries(snapshot, roles.cat_col);
     model.category_label = roles.cat_col + ":";

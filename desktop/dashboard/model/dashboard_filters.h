@@ -38,10 +38,17 @@ struct FilterPanelModel {
   std::optional<FilterEntries> products;     // product box; "Все" comes before these
   std::string category_label;                // "{column}:"
   std::string category2_label;
+  // The snapshot's earliest and latest readable dates: the calendar opens at the last one
+  // and offers no day outside them. Absent without a date role or a readable date.
+  std::optional<DateTime> first_date;
+  std::optional<DateTime> last_date;
 };
 
 FilterPanelModel filter_panel_model(const Table& snapshot, const DashboardRoles& roles,
                                     const Facilities& facilities);
+
+// The line that tells how many rows the filters leave: "Показано 38 671 из 998 956 строк".
+std::string rows_shown_text(size_t shown, size_t total);
 
 // The filter values as the panel holds them at the moment of a filter action.
 struct FilterSelection {

@@ -29,6 +29,14 @@ double change_percent(double now, double before) {
   return before == 0 ? 0.0 : (now - before) / before * 100;
 }
 
+// A column read from the user's table may hold texts among its numbers ("abc" in a profit
+// column): they count as missing, like empty cells, and numbers written as text count.
+std::optional<Column> numbers_of(const Column& column) {
+  if (column.type() == ColumnType::Text || column.type() == ColumnType::Mixed)
+    return to_numeric(column);
+  return std::nullopt;
+}
+
 double sum_over(const Column& values, const std::vector<uint32_t>& rows) {
   double sum = 0;
   for (uint32_t row : rows)
@@ -67,6 +75,7 @@ Figure monthly_revenue_chart(const Column& dates, const Column& sales,
 
   PlotArea& area = figure.areas.front();
   area.title = "Выручка по месяцам";
+  area.thousands_separator = ' ';
   area.title_font_size = 9;
   area.title_pad = 10;
   area.x.dates = true;
@@ -186,6 +195,7 @@ Figure top_bottom_chart(const std::vector<std::string>& names, const std::vector
 
   PlotArea& area = figure.areas.front();
   area.title = title;
+  area.thousands_separator = ' ';
   area.title_font_size = 8;
   area.title_pad = 8;
   area.y.inverted = true;
@@ -227,7 +237,8 @@ SidePanelModel side_panel_model(const Table& working, const DashboardRoles& role
   f.revenue_change = change_percent(f.revenue_now, f.revenue_before);
   model.cards.push_back(kpi_card("Выручка (12 мес)", f.revenue_now, f.revenue_change));
   if (working.has_column(kProfit)) {
-    const Column& profit = working.column(kProfit);
+    const std::optional<Column> profit_numbers = numbers_of(working.column(kProfit));
+    const Column& profit = profit_numbers ? *profit_numbers : working.column(kProfit);
     f.has_profit = true;
     f.profit_now = sum_over(profit, current);
     f.profit_before = sum_over(profit, previous);

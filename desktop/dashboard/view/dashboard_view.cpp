@@ -1,5 +1,6 @@
 #include "desktop/dashboard/view/dashboard_view.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,20 @@ DashboardView::DashboardView(const FilterPanelModel& filters, QWidget* parent) :
   connect(filter_panel_, &FilterPanelView::reset_requested, this, &DashboardView::reset_requested);
 }
 
+DashboardView::DashboardView(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(10, 10, 10, 10);
+  auto* placeholder = new QLabel(QString::fromUtf8(kDashboardPlaceholder), this);
+  placeholder->setObjectName("dashboard_placeholder");
+  placeholder->setWordWrap(true);
+  placeholder->setAlignment(Qt::AlignCenter);
+  placeholder->setStyleSheet("QLabel { color: #666666; }");
+  layout->addWidget(placeholder, 1);
+  notebook_ = new QTabWidget(this);
+  notebook_->hide();
+  layout->addWidget(notebook_);
+}
+
 void DashboardView::show_pages(const DashboardPages& pages) {
   while (notebook_->count() > 0) {
     QWidget* page = notebook_->widget(0);
@@ -37,10 +52,15 @@ void DashboardView::show_pages(const DashboardPages& pages) {
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new FigureWidget(page.figure, frame));
+    auto* figure = new FigureWidget(page.figure, frame);
+    connect(figure, &FigureWidget::save_image_requested, this,
+            &DashboardView::save_image_requested);
+    layout->addWidget(figure);
     notebook_->addTab(frame, QString::fromStdString(page.caption));
   }
   notebook_->setCurrentIndex(0);
+  notebook_->show();
+  if (auto* placeholder = findChild<QLabel*>("dashboard_placeholder")) placeholder->hide();
 }
 
 }  // namespace trelmor::dashboard::view

@@ -8,6 +8,13 @@
 class QTabWidget;
 
 namespace trelmor::dashboard::view {
+// The line the dashboard tab shows before the first run.
+inline constexpr const char* kDashboardPlaceholder =
+    "Здесь появятся графики продаж — доли и Treemap категорий, категории, продукты и "
+    "динамика по месяцам — после первого анализа.";
+}  // namespace trelmor::dashboard::view
+
+namespace trelmor::dashboard::view {
 
 class FilterPanelView;
 
@@ -17,6 +24,9 @@ class DashboardView : public QWidget {
   Q_OBJECT
  public:
   explicit DashboardView(const FilterPanelModel& filters, QWidget* parent = nullptr);
+  // The tab before the first run: one line saying what will appear here, no filter panel
+  // (filter_panel() is null) and an empty notebook.
+  explicit DashboardView(QWidget* parent = nullptr);
 
   // Replaces every page with the given ones and shows the first.
   void show_pages(const DashboardPages& pages);
@@ -28,9 +38,11 @@ class DashboardView : public QWidget {
   // The filter panel asks for the filter action or the reset; the window runs them.
   void filter_requested();
   void reset_requested();
+  // A chart's "Сохранить как PNG…": its image and title, for the owner to save.
+  void save_image_requested(const QImage& image, const QString& title);
 
  private:
-  FilterPanelView* filter_panel_;
+  FilterPanelView* filter_panel_ = nullptr;
   QTabWidget* notebook_;
 };
 

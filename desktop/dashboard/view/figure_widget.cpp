@@ -13,14 +13,20 @@
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
+#include "desktop/dashboard/model/chart_texts.h"
+#include "desktop/dashboard/view/chart_canvas.h"
 #include "desktop/dashboard/view/chart_style.h"
+#include "desktop/dashboard/view/month_axis.h"
+#include "desktop/dashboard/view/pie_label_layer.h"
 #include "desktop/dashboard/view/treemap_widget.h"
 #include "desktop/dashboard/view/value_label_layer.h"
 
@@ -38,34 +44,6 @@ qreal axis_msecs(DateTime t) {
   const QDateTime local(QDate(c.date.year, c.date.month, c.date.day),
                         QTime(c.hour, c.minute, c.second));
   return static_cast<qreal>(local.toMSecsSinceEpoch());
-}
-
-// Ticks and grid lines of a date axis at month starts, every 1, 2, 3, 4, 6 or 12 months so that
-// at most `max_labels` show; evenly spaced date ticks would fall between months and name the
-// wrong one.
-void set_month_ticks(QCategoryAxis* axis, qreal low, qreal high, int max_labels) {
-  axis->setRange(low, high);
-  axis->setStartValue(low);
-  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  const QDate low_date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(low)).date();
-  QDate month(low_date.year(), low_date.month(), 1);
-  const auto at = [](QDate d) {
-    return static_cast<qreal>(QDateTime(d, QTime()).toMSecsSinceEpoch());
-  };
-  if (at(month) < low) month = month.addMonths(1);
-  int months = 0;
-  for (QDate m = month; at(m) <= high; m = m.addMonths(1)) ++months;
-  int step = 12;
-  for (int candidate : {1, 2, 3, 4, 6})
-    if ((months + candidate - 1) / candidate <= max_labels) {
-      step = candidate;
-      break;
-    }
-  if (step == 12) step = 12 * std::max(1, (months + 12 * max_labels - 1) / (12 * max_labels));
-  // Round months (January, April, ...) for steps that divide the year.
-  while ((month.month() - 1) % std::min(step, 12) != 0) month = month.addMonths(1);
-  for (; at(month) <= high; month = month.addMonths(step))
-    axis->append(month.toString("yyyy-MM"), at(month));
 }
 
 // Category axes need distinct labels; a repeated entry (top and bottom group) gets
@@ -118,7 +96,12 @@ std::pair<double, double> bar_range(const Series& s) {
   return {low < 0 ? low * (1 + room) : 0, high > 0 ? high * (1 + room) : 0};
 }
 
-void add_bars(QChart* chart, const PlotArea& area, const Series& s, bool small_chart) {
+QString entry_qtext(const PlotArea& area, const Series& s, size_t i) {
+  return qt(entry_text(area, s, i));
+}
+
+void add_bars(QChart* chart, const PlotArea& area, const Series& s, bool small_chart,
+              const HoverSink& hover) {
   const bool horizontal = s.kind == SeriesKind::HorizontalBars;
   // Qt puts category 0 at the bottom of a lying bar chart; the model's inverted axis means
   // the first entry at the top, so the entries go in from the last.
@@ -153,6 +136,12 @@ void add_bars(QChart* chart, const PlotArea& area, const Series& s, bool small_c
   series->setBarWidth(0.8);
   series->setLabelsVisible(false);
   chart->addSeries(series);
+  if (hover)
+    QObject::connect(set, &QBarSet::hovered, chart, [hover, area, s, flip, n](bool on, int p) {
+      const size_t position = static_cast<size_t>(std::max(p, 0));
+      const size_t entry = flip ? n - 1 - position : position;
+      hover(on && p >= 0 && entry < n ? entry_qtext(area, s, entry) : QString());
+    });
 
   auto* categories = new QBarCategoryAxis;
   categories->append(distinct_labels(labels_in_order));
@@ -182,46 +171,51 @@ void add_bars(QChart* chart, const PlotArea& area, const Series& s, bool small_c
   }
 }
 
-void add_pie(QChart* chart, const Series& s) {
-  // Two rings of the same wedges: the coloured one labelled outside with the category, a
-  // transparent one on top labelled inside with the share.
+void add_pie(QChart* chart, const PlotArea& area, const Series& s, const HoverSink& hover) {
+  // The wedges carry no Qt labels: the label layer places the names outside, apart from
+  // each other, and the shares inside where they fit.
   auto* wedges = new QPieSeries;
-  auto* shares = new QPieSeries;
-  for (QPieSeries* pie : {wedges, shares}) {
-    // 0 degrees is 12 o'clock in Qt, clockwise: counter-clockwise from the top.
-    pie->setPieStartAngle(0);
-    pie->setPieEndAngle(-360);
-    pie->setPieSize(0.62);
-  }
-  double total = 0;
-  for (double v : s.values) total += v;
+  // 0 degrees is 12 o'clock in Qt, clockwise: counter-clockwise from the top.
+  wedges->setPieStartAngle(0);
+  wedges->setPieEndAngle(-360);
+  wedges->setPieSize(0.62);
+  QStringList names, shares;
   for (size_t i = 0; i < s.values.size(); ++i) {
     QPieSlice* wedge = wedges->append(qt(s.labels[i]), s.values[i]);
     const QColor colour(qt(i < s.item_colours.size() ? s.item_colours[i] : s.colour));
     wedge->setColor(colour);
     // A whole pie has no edge to mark: a white seam would run from the centre to the top.
     wedge->setBorderColor(s.values.size() == 1 ? colour : QColor(Qt::white));
-    wedge->setLabelVisible(true);
-    wedge->setLabelPosition(QPieSlice::LabelOutside);
-    wedge->setLabelFont(base_font(8));
-    wedge->setLabelColor(chart_style().axis_label);
-    wedge->setLabelArmLengthFactor(0.08);
-    QPieSlice* share =
-        shares->append(i < s.value_texts.size() ? qt(s.value_texts[i]) : QString(), s.values[i]);
-    share->setColor(Qt::transparent);
-    share->setBorderColor(Qt::transparent);
-    share->setLabelVisible(true);
-    // A narrow wedge has room for its share only along its radius.
-    share->setLabelPosition(s.values[i] < 0.08 * total ? QPieSlice::LabelInsideNormal
-                                                       : QPieSlice::LabelInsideHorizontal);
-    share->setLabelFont(base_font(8, true));
-    share->setLabelColor(Qt::white);
+    wedge->setLabelVisible(false);
+    names << qt(s.labels[i]);
+    shares << (i < s.value_texts.size() ? qt(s.value_texts[i]) : QString());
   }
   chart->addSeries(wedges);
-  chart->addSeries(shares);
+  new PieLabelLayer(chart, wedges, names, shares);
+  if (hover)
+    QObject::connect(
+        wedges, &QPieSeries::hovered, chart, [hover, area, s, wedges](QPieSlice* slice, bool on) {
+          const qsizetype i = wedges->slices().indexOf(slice);
+          hover(on && i >= 0 ? entry_qtext(area, s, static_cast<size_t>(i)) : QString());
+        });
 }
 
-void add_lines(QChart* chart, const PlotArea& area) {
+// The hovered point of a monthly line: the model entry nearest to the pointer's position.
+void connect_line_hover(QChart* chart, QLineSeries* line, const PlotArea& area, const Series& s,
+                        const HoverSink& hover) {
+  if (!hover) return;
+  QObject::connect(line, &QLineSeries::hovered, chart, [hover, area, s](QPointF at, bool on) {
+    std::optional<size_t> nearest;
+    for (size_t i = 0; i < s.values.size() && i < s.dates.size(); ++i)
+      if (std::isfinite(s.values[i]) &&
+          (!nearest || std::abs(axis_msecs(s.dates[i]) - at.x()) <
+                           std::abs(axis_msecs(s.dates[*nearest]) - at.x())))
+        nearest = i;
+    hover(on && nearest ? entry_qtext(area, s, *nearest) : QString());
+  });
+}
+
+void add_lines(QChart* chart, const PlotArea& area, const HoverSink& hover) {
   auto* x = new QCategoryAxis;
   auto* y = new QValueAxis;
   chart->addAxis(x, Qt::AlignBottom);
@@ -276,6 +270,7 @@ void add_lines(QChart* chart, const PlotArea& area) {
     chart->addSeries(line);
     line->attachAxis(x);
     line->attachAxis(y);
+    connect_line_hover(chart, line, area, s, hover);
     if (!s.value_texts.empty()) {
       auto* labels = new ValueLabelLayer(chart, line);
       const QFont font = base_font(s.value_font_size, s.value_bold);
@@ -299,7 +294,19 @@ void add_lines(QChart* chart, const PlotArea& area) {
     if (!area.x.date_min) x_min -= pad;
   }
   const bool small_chart = area.title_font_size > 0 && points <= 13 && labelled;
-  set_month_ticks(x, x_min, x_max, small_chart ? 6 : 12);
+  // One tick per month under its point, named by the month.
+  std::vector<MonthAxisTicks::Month> months;
+  std::set<int64_t> seen;
+  for (const Series& s : area.series)
+    for (size_t i = 0; i < s.dates.size(); ++i)
+      if (seen.insert(s.dates[i].micros).second) {
+        const CivilDate d = to_civil(s.dates[i]).date;
+        months.push_back(
+            {axis_msecs(s.dates[i]), d.year * 12 + d.month - 1, qt(month_short_name(s.dates[i]))});
+      }
+  std::sort(
+      months.begin(), months.end(),
+      [](const MonthAxisTicks::Month& a, const MonthAxisTicks::Month& b) { return a.at < b.at; });
   if (area.y.min && area.y.max && *area.y.max > *area.y.min) {
     set_nice_ticks(y, *area.y.min, *area.y.max, small_chart ? 4 : 6, false);
   } else if (std::isfinite(low)) {
@@ -308,6 +315,7 @@ void add_lines(QChart* chart, const PlotArea& area) {
   }
   apply_axis_style(x, area.x);
   apply_axis_style(y, area.y);
+  new MonthAxisTicks(chart, x, std::move(months), x_min, x_max);
   if (area.legend) {
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignTop);
@@ -324,22 +332,18 @@ QWidget* text_widget(const std::string& text, QWidget* parent) {
   return label;
 }
 
-QWidget* area_widget(const PlotArea& area, QWidget* parent) {
-  if (!area.centre_text.empty()) return text_widget(area.centre_text, parent);
-  if (!area.series.empty() && area.series.front().kind == SeriesKind::Treemap)
-    return new TreemapWidget(area, parent);
-  auto* view = new QChartView(build_chart(area), parent);
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setBackgroundBrush(Qt::white);
-  return view;
-}
-
 }  // namespace
 
-QChart* build_chart(const PlotArea& area) {
+QChart* build_chart(const PlotArea& area) { return build_chart(area, {}); }
+
+QChart* build_chart(const PlotArea& area, const HoverSink& hover) {
   auto* chart = new QChart;
   apply_chart_style(chart);
+  // Value axes write their numbers with the thousands separator of the value labels.
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(area.thousands_separator == ' '
+                       ? QLocale(QLocale::Russian, QLocale::Russia)
+                       : QLocale(QLocale::English, QLocale::UnitedStates));
   chart->setTitle(QString::fromStdString(area.title));
   chart->setTitleFont(base_font(area.title_font_size, true));
   if (area.series.empty()) {
@@ -353,12 +357,12 @@ QChart* build_chart(const PlotArea& area) {
     return chart;
   }
   switch (area.series.front().kind) {
-    case SeriesKind::Pie: add_pie(chart, area.series.front()); break;
+    case SeriesKind::Pie: add_pie(chart, area, area.series.front(), hover); break;
     case SeriesKind::VerticalBars:
     case SeriesKind::HorizontalBars:
-      add_bars(chart, area, area.series.front(), area.series.front().value_font_size < 7);
+      add_bars(chart, area, area.series.front(), area.series.front().value_font_size < 7, hover);
       break;
-    case SeriesKind::Line: add_lines(chart, area); break;
+    case SeriesKind::Line: add_lines(chart, area, hover); break;
     case SeriesKind::Treemap: break;
   }
   return chart;
@@ -373,7 +377,22 @@ FigureWidget::FigureWidget(const Figure& figure, QWidget* parent)
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  for (const PlotArea& area : figure_.areas) layout->addWidget(area_widget(area, this), 1);
+  for (const PlotArea& area : figure_.areas) {
+    QWidget* widget = nullptr;
+    if (!area.centre_text.empty()) {
+      widget = text_widget(area.centre_text, this);
+    } else if (!area.series.empty() && area.series.front().kind == SeriesKind::Treemap) {
+      auto* map = new TreemapWidget(area, this);
+      connect(map, &TreemapWidget::save_image_requested, this, &FigureWidget::save_image_requested);
+      widget = map;
+    } else {
+      auto* canvas = new ChartCanvas(area, this);
+      connect(canvas, &ChartCanvas::save_image_requested, this,
+              &FigureWidget::save_image_requested);
+      widget = canvas;
+    }
+    layout->addWidget(widget, 1);
+  }
 }
 
 QSize FigureWidget::sizeHint() const { return figure_pixels(figure_, this); }

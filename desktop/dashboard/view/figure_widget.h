@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "desktop/dashboard/model/chart_model.h"
+#include "desktop/dashboard/view/chart_interaction.h"
 
 class QChart;
 
@@ -17,11 +18,17 @@ class FigureWidget : public QWidget {
   explicit FigureWidget(const Figure& figure, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
+ signals:
+  // A chart's "Сохранить как PNG…": its image and title, for the owner to save.
+  void save_image_requested(const QImage& image, const QString& title);
+
  private:
   Figure figure_;
 };
 
-// The Qt chart of one plot area with pies, bars or lines (not treemaps or texts).
+// The Qt chart of one plot area with pies, bars or lines (not treemaps or texts); `hover`
+// hears the text of the entry under the pointer.
 QChart* build_chart(const PlotArea& area);
+QChart* build_chart(const PlotArea& area, const HoverSink& hover);
 
 }  // namespace trelmor::dashboard::view

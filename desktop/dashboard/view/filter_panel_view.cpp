@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +48,18 @@ class ListDropDownStyle : public QProxyStyle {
   }
 };
 
+QDate to_qdate(DateTime t) {
+  const CivilDate d = to_civil(t).date;
+  return QDate(d.year, d.month, d.day);
+}
+
+// A list's caption without its colon, as a screen reader names the list.
+QString caption_name(const std::string& label) {
+  QString name = QString::fromStdString(label);
+  if (name.endsWith(':')) name.chop(1);
+  return name;
+}
+
 int char_width(const QWidget* w) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')); }
 
 std::vector<Cell> selected_values(const QListView* list,
@@ -80,16 +93,38 @@ FilterPanelView::FilterPanelView(const FilterPanelModel& model, QWidget* parent)
                       : new QWidget(this),
                   0, 3, Qt::AlignTop | Qt::AlignLeft);
   grid->addWidget(product_column(), 0, 4, Qt::AlignTop | Qt::AlignLeft);
-  auto* reset = new QPushButton("❌ Сброс", this);
+  auto* reset_column = new QWidget(this);
+  auto* reset_layout = new QVBoxLayout(reset_column);
+  reset_layout->setContentsMargins(0, 0, 0, 0);
+  auto* reset = new QPushButton("❌ Сброс", reset_column);
+  reset->setObjectName("btn_reset_filters");
+  reset->setAccessibleName("Сбросить фильтры");
   reset->setMinimumWidth(15 * char_width(reset));
   connect(reset, &QPushButton::clicked, this, &FilterPanelView::reset_requested);
-  grid->addWidget(reset, 0, 5, Qt::AlignTop | Qt::AlignRight);
+  reset_layout->addWidget(reset, 0, Qt::AlignRight);
+  rows_shown_ = new QLabel(reset_column);
+  rows_shown_->setObjectName("rows_shown");
+  rows_shown_->setAlignment(Qt::AlignRight);
+  rows_shown_->setStyleSheet("QLabel { color: #555555; }");
+  rows_shown_->hide();
+  reset_layout->addWidget(rows_shown_, 0, Qt::AlignRight);
+  reset_layout->addStretch(1);
+  grid->addWidget(reset_column, 0, 5, Qt::AlignTop | Qt::AlignRight);
   grid->setColumnStretch(4, 1);
+  // The names the window's code and assistive tools know the controls by.
+  if (category_list_) category_list_->setObjectName("category_listbox");
+  if (category2_list_) category2_list_->setObjectName("cat2_listbox");
+  for (QLineEdit* edit : {date_from_, date_to_})
+    if (edit != nullptr)
+      if (auto* button = edit->parentWidget()->findChild<QToolButton*>())
+        button->setObjectName(edit->objectName() + "_calendar");
 }
 
-QWidget* FilterPanelView::period_entry(QWidget* parent, QLineEdit*& edit) {
+QWidget* FilterPanelView::period_entry(QWidget* parent, QLineEdit*& edit, const QString& name,
+                                       const QString& calendar_name) {
   if (!model_.calendar_pickers) {
     edit = new QLineEdit(parent);
+    edit->setAccessibleName(name);
     edit->setFixedWidth(15 * char_width(edit) + 10);
     connect(edit, &QLineEdit::returnPressed, this, &FilterPanelView::filter_requested);
     return edit;
@@ -101,30 +136,70 @@ QWidget* FilterPanelView::period_entry(QWidget* parent, QLineEdit*& edit) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   edit = new QLineEdit(row);
+  edit->setAccessibleName(name);
   edit->setFixedWidth(12 * char_width(edit) + 10);
   auto* button = new QToolButton(row);
   button->setText("▾");
+  button->setAccessibleName(calendar_name);
+  button->setToolTip(calendar_name);
   layout->addWidget(edit);
   layout->addWidget(button);
   layout->addStretch(1);
   connect(edit, &QLineEdit::returnPressed, this, &FilterPanelView::filter_requested);
   QLineEdit* target = edit;
-  connect(button, &QToolButton::clicked, this, [this, target] {
-    auto* calendar = new QCalendarWidget(target);
-    calendar->setWindowFlags(Qt::Popup);
-    calendar->setAttribute(Qt::WA_DeleteOnClose);
-    calendar->setStyleSheet(
-        "QCalendarWidget QWidget { background-color: darkblue; color: white; }"
-        "QCalendarWidget { border: 2px solid darkblue; }");
-    calendar->move(target->mapToGlobal(QPoint(0, target->height())));
-    connect(calendar, &QCalendarWidget::clicked, this, [this, target, calendar](QDate date) {
-      target->setText(date.toString("yyyy-MM-dd"));
-      calendar->close();
-      emit filter_requested();
-    });
-    calendar->show();
-  });
+  connect(button, &QToolButton::clicked, this, [this, target] { open_calendar(target); });
   return row;
+}
+
+void FilterPanelView::open_calendar(QLineEdit* target) {
+  auto* calendar = new QCalendarWidget(target);
+  calendar->setObjectName("filter_calendar");
+  calendar->setWindowFlags(Qt::Popup);
+  calendar->setAttribute(Qt::WA_DeleteOnClose);
+  calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+  calendar->setFirstDayOfWeek(Qt::Monday);
+  calendar->setStyleSheet(
+      "QCalendarWidget QWidget { background-color: darkblue; color: white; "
+      "alternate-background-color: darkblue; }"
+      "QCalendarWidget { border: 2px solid darkblue; }");
+  // The weekday header and the weekend days in light colours on the dark blue: the
+  // defaults (grey header, red weekend) cannot be read on it.
+  QTextCharFormat header;
+  header.setBackground(QColor("#1a1a8c"));
+  header.setForeground(Qt::white);
+  header.setFontWeight(QFont::Bold);
+  calendar->setHeaderTextFormat(header);
+  QTextCharFormat weekend;
+  weekend.setForeground(QColor("#ffc9c9"));
+  calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+  calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+  // Only the data's days can be picked; it opens at the entry's date, else at the data's
+  // last month.
+  if (model_.first_date && model_.last_date)
+    calendar->setDateRange(to_qdate(*model_.first_date), to_qdate(*model_.last_date));
+  const QDate typed = QDate::fromString(target->text().trimmed(), "yyyy-MM-dd");
+  if (typed.isValid() && typed >= calendar->minimumDate() && typed <= calendar->maximumDate())
+    calendar->setSelectedDate(typed);
+  else if (model_.last_date)
+    calendar->setSelectedDate(to_qdate(*model_.last_date));
+  calendar->setCurrentPage(calendar->selectedDate().year(), calendar->selectedDate().month());
+  calendar->move(target->mapToGlobal(QPoint(0, target->height())));
+  // A click, or Return on the keyboard's day; a double click brings both, taken once.
+  const auto pick = [this, target, calendar](QDate date) {
+    if (!calendar->isVisible()) return;
+    target->setText(date.toString("yyyy-MM-dd"));
+    calendar->close();
+    emit filter_requested();
+  };
+  connect(calendar, &QCalendarWidget::clicked, this, pick);
+  connect(calendar, &QCalendarWidget::activated, this, pick);
+  calendar->show();
+  calendar->setFocus();
+}
+
+void FilterPanelView::set_rows_shown(size_t shown, size_t total) {
+  rows_shown_->setText(QString::fromStdString(rows_shown_text(shown, total)));
+  rows_shown_->show();
 }
 
 QWidget* FilterPanelView::period_column() {
@@ -136,15 +211,23 @@ QWidget* FilterPanelView::period_column() {
   QLabel* title = bold_label("Период:", frame);
   column->addWidget(title);
   column->addSpacing(3);
-  column->addWidget(new QLabel("C:", frame));
-  column->addWidget(period_entry(frame, date_from_));
+  auto* from_label = new QLabel("C:", frame);
+  column->addWidget(from_label);
+  column->addWidget(
+      period_entry(frame, date_from_, "Период, с", "Выбрать начало периода в календаре"));
+  date_from_->setObjectName("filter_date_from");
+  from_label->setBuddy(date_from_);
   if (!model_.calendar_pickers) {
     auto* hint = new QLabel("(yyyy-mm-dd)", frame);
     hint->setFont(QFont("Arial", 7));
     column->addWidget(hint);
   }
-  column->addWidget(new QLabel("По:", frame));
-  column->addWidget(period_entry(frame, date_to_));
+  auto* to_label = new QLabel("По:", frame);
+  column->addWidget(to_label);
+  column->addWidget(
+      period_entry(frame, date_to_, "Период, по", "Выбрать конец периода в календаре"));
+  date_to_->setObjectName("filter_date_to");
+  to_label->setBuddy(date_to_);
   column->addStretch(1);
   return frame;
 }
@@ -154,9 +237,12 @@ QWidget* FilterPanelView::list_column(const std::string& label, const FilterEntr
   auto* frame = new QWidget(this);
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(10, 0, 10, 0);
-  column->addWidget(bold_label(QString::fromStdString(label), frame));
+  QLabel* caption = bold_label(QString::fromStdString(label), frame);
+  column->addWidget(caption);
   column->addSpacing(3);
   list = new QListView(frame);
+  list->setAccessibleName(caption_name(label));
+  caption->setBuddy(list);
   // One model row per entry: a hundred thousand entries stay responsive.
   list->setModel(new QStringListModel(as_strings(entries.texts), list));
   list->setUniformItemSizes(true);
@@ -179,9 +265,13 @@ QWidget* FilterPanelView::product_column() {
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(10, 0, 10, 0);
   if (!model_.products) return frame;
-  column->addWidget(bold_label("Продукт:", frame));
+  QLabel* caption = bold_label("Продукт:", frame);
+  column->addWidget(caption);
   column->addSpacing(3);
   product_box_ = new QComboBox(frame);
+  product_box_->setObjectName("filter_product");
+  product_box_->setAccessibleName("Продукт");
+  caption->setBuddy(product_box_);
   QStringList choices{QString::fromUtf8(kAllProducts.data(), kAllProducts.size())};
   choices << as_strings(model_.products->texts);
   product_box_->setModel(new QStringListModel(choices, product_box_));

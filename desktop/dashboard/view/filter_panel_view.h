@@ -5,6 +5,7 @@
 #include "desktop/dashboard/model/dashboard_filters.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 
@@ -27,6 +28,11 @@ class FilterPanelView : public QGroupBox {
   void clear_category_selection();
   void clear_category2_selection();
 
+  // The line "Показано {shown} из {total} строк" below the reset button: the rows the
+  // filters leave of the snapshot's rows. Hidden until the first call.
+  void set_rows_shown(size_t shown, size_t total);
+  QLabel* rows_shown_label() const { return rows_shown_; }
+
   QListView* category_list() const { return category_list_; }
   QListView* category2_list() const { return category2_list_; }
   QComboBox* product_box() const { return product_box_; }
@@ -43,7 +49,9 @@ class FilterPanelView : public QGroupBox {
   QWidget* period_column();
   QWidget* list_column(const std::string& label, const FilterEntries& entries, QListView*& list);
   QWidget* product_column();
-  QWidget* period_entry(QWidget* parent, QLineEdit*& edit);
+  QWidget* period_entry(QWidget* parent, QLineEdit*& edit, const QString& name,
+                        const QString& calendar_name);
+  void open_calendar(QLineEdit* target);
 
   FilterPanelModel model_;
   QLineEdit* date_from_ = nullptr;
@@ -51,6 +59,7 @@ class FilterPanelView : public QGroupBox {
   QListView* category_list_ = nullptr;
   QListView* category2_list_ = nullptr;
   QComboBox* product_box_ = nullptr;
+  QLabel* rows_shown_ = nullptr;
 };
 
 }  // namespace trelmor::dashboard::view
