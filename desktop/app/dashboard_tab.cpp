@@ -24,18 +24,19 @@ void name(QWidget* widget, const char* object_name) {
 }  // namespace
 
 DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
-  // Empty until the first dashboard build.
   setObjectName("frame_dashboard");
+  auto* bare = new QVBoxLayout(this);
+  bare->setContentsMargins(0, 0, 0, 0);
+  bare->setSpacing(0);
+  placeholder_ = new dashboard::view::DashboardView(this);
+  bare->addWidget(placeholder_);
 }
 
 void DashboardTab::start(const dashboard::FilterPanelModel& panel) {
+  delete placeholder_;
+  placeholder_ = nullptr;
   delete view_;
   view_ = new dashboard::view::DashboardView(panel, this);
-  if (layout() == nullptr) {
-    auto* bare = new QVBoxLayout(this);
-    bare->setContentsMargins(0, 0, 0, 0);
-    bare->setSpacing(0);
-  }
   layout()->addWidget(view_);
   dashboard::view::FilterPanelView* filters = view_->filter_panel();
   name(filters, "filter_panel");
@@ -49,10 +50,16 @@ void DashboardTab::start(const dashboard::FilterPanelModel& panel) {
           &DashboardTab::filter_requested);
   connect(view_, &dashboard::view::DashboardView::reset_requested, this,
           &DashboardTab::reset_requested);
+  connect(view_, &dashboard::view::DashboardView::save_image_requested, this,
+          &DashboardTab::save_image_requested);
 }
 
 void DashboardTab::show_pages(const dashboard::DashboardPages& pages) {
   if (view_) view_->show_pages(pages);
+}
+
+void DashboardTab::show_rows(size_t shown, size_t total) {
+  if (view_) view_->filter_panel()->set_rows_shown(shown, total);
 }
 
 dashboard::FilterSelection DashboardTab::selection() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "desktop/dashboard/model/chart_model.h"
@@ -11,7 +12,8 @@ class DashboardView;
 
 namespace trelmor::desktop {
 
-// The dashboard tab "Дашборд 📊": empty until the first dashboard build, then the filter
+// The dashboard tab "Дашборд 📊": one line saying what will come until the first dashboard
+// build, then the filter
 // panel over the chart pages. It shows what the session computed and asks for the filter
 // action and the reset by its signals. The filter widgets carry their names as object names
 // ("filter_date_from", "category_listbox", "filter_product", ...), the pages' notebook is
@@ -26,6 +28,8 @@ class DashboardTab : public QWidget {
   void start(const dashboard::FilterPanelModel& panel);
   bool has_filters() const { return view_ != nullptr; }
   void show_pages(const dashboard::DashboardPages& pages);
+  // The filter panel's line "Показано N из M строк": the working table's rows of the snapshot's.
+  void show_rows(size_t shown, size_t total);
 
   // Every filter value as it stands now.
   dashboard::FilterSelection selection() const;
@@ -39,8 +43,12 @@ class DashboardTab : public QWidget {
  signals:
   void filter_requested();
   void reset_requested();
+  // A chart's "Сохранить как PNG…": its image and title, for the window to save.
+  void save_image_requested(const QImage& image, const QString& title);
 
  private:
+  // The line shown before the first dashboard build; gone with it.
+  dashboard::view::DashboardView* placeholder_ = nullptr;
   dashboard::view::DashboardView* view_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "desktop/app/app_icon.h"
 #include "desktop/app/facilities.h"
 #include "desktop/app/main_window.h"
+#include "desktop/app/qt_translations.h"
 #include "desktop/intake/user_dialogs.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("brevandt");
   QApplication::setDesktopFileName("brevandt");
   QApplication::setWindowIcon(trelmor::desktop::app_icon());
+  // Qt's own dialogs, buttons, menus and the calendar speak the program's language.
+  trelmor::desktop::load_qt_translations(application);
 
   trelmor::desktop::QtUserDialogs dialogs;
   trelmor::desktop::MainWindow window(dialogs, facilities);

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QUrl>
 #include <iostream>
@@ -74,6 +75,8 @@ MainWindow::MainWindow(UserDialogs& dialogs, dashboard::Facilities facilities,
   connect(settings_, &SettingsTab::export_requested, this, &MainWindow::export_excel);
   connect(dashboard_, &DashboardTab::filter_requested, this, &MainWindow::apply_filters);
   connect(dashboard_, &DashboardTab::reset_requested, this, &MainWindow::reset_filters);
+  connect(settings_, &SettingsTab::save_image_requested, this, &MainWindow::save_chart_image);
+  connect(dashboard_, &DashboardTab::save_image_requested, this, &MainWindow::save_chart_image);
 
   // The load, analyse and export keys work from either tab.
   addActions(settings_->shortcut_actions());
@@ -199,7 +202,15 @@ void MainWindow::build_dashboard(const analysis::AnalysisOutcome& outcome) {
   const dashboard::DashboardSession& built = session_.build_dashboard(outcome.roles);
   dashboard_->start(built.filter_panel());
   show_pages(session_.dashboard_pages(outcome.statistics));
+  show_rows_shown();
   log(QString("Дашборд успешно построен! 📊"));
+}
+
+void MainWindow::show_rows_shown() {
+  const Table* working = session_.working_table();
+  const dashboard::DashboardSession* dashboard = session_.dashboard();
+  if (working && dashboard)
+    dashboard_->show_rows(working->row_count(), dashboard->snapshot().row_count());
 }
 
 void MainWindow::show_pages(const dashboard::DashboardPages& pages) {
@@ -225,6 +236,7 @@ void MainWindow::show_filter_action(const dashboard::DashboardSession::FilterAct
   for (const std::string& line : action.output_lines) std::cout << line << std::endl;
   if (action.pages) {
     dashboard_->show_pages(*action.pages);
+    show_rows_shown();
     repaint_now();
   }
   if (action.side_panel_failure) std::rethrow_exception(action.side_panel_failure);
@@ -241,6 +253,7 @@ void MainWindow::reset_filters() {
     dashboard_->clear_category_selections();
     if (reset->product_write) show_filter_action(*reset->product_write);
     show_pages(reset->pages);
+    show_rows_shown();
     if (reset->side_panel_failure) std::rethrow_exception(reset->side_panel_failure);
     if (reset->side_panel) settings_->show_side_panel(*reset->side_panel);
   });
@@ -311,6 +324,23 @@ void MainWindow::export_plain_report(const QString& path) {
                        "Создан отчёт без интерактивных функций.\n"
                        "Для улучшенного экспорта установите библиотеку оформления книг "
                        "libxlsxwriter.");
+}
+
+void MainWindow::save_chart_image(const QImage& image, const QString& title) {
+  // A chart title such as "Top / Bottom 5 категорий" is no file name as it stands.
+  QString suggested = title;
+  for (const QChar bad : QString("/\\:*?\"<>|")) suggested.replace(bad, '_');
+  const QString path =
+      dialogs_.save_file(this, "Сохранить как PNG…", {{"Изображение PNG", "*.png"}}, "png",
+                         suggested.trimmed() + ".png");
+  if (path.isEmpty()) return;
+  // Written beside the target and renamed over it, so a failed save keeps the old file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    dialogs_.error(
+        this, "Ошибка",
+        QString("Не удалось сохранить изображение %1: %2").arg(path, file.errorString()));
+  }
 }
 
 }  // namespace trelmor::desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -79,6 +80,8 @@ class MainWindow : public QMainWindow {
   void export_excel();
   void apply_filters();
   void reset_filters();
+  // A chart's "Сохранить как PNG…".
+  void save_chart_image(const QImage& image, const QString& title);
 
  private:
   void load_path(const QString& path);
@@ -87,6 +90,8 @@ class MainWindow : public QMainWindow {
   void show_pages(const dashboard::DashboardPages& pages);
   void show_filter_action(const dashboard::DashboardSession::FilterActionResult& action);
   void refresh_side_panel();
+  // The filter panel's count of the rows the filters leave.
+  void show_rows_shown();
   void export_plain_report(const QString& path);
 
   workbench::WorkbenchSession session_;

@@ -270,6 +270,11 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 
   page_layout->addWidget(settings_column_, 1);
   page_layout->addWidget(dashboard_side_, 0);
+  // Before the first run the panel says what it will show.
+  side_panel_view_ = new dashboard::view::SidePanelView(dashboard_side_);
+  bare_layout(dashboard_side_)->addWidget(side_panel_view_);
+  connect(side_panel_view_, &dashboard::view::SidePanelView::save_image_requested, this,
+          &SettingsTab::save_image_requested);
 
   shortcut_actions_ = {
       shortcut(btn_load_, QKeySequence::Open, "Загрузить таблицу"),
@@ -357,10 +362,6 @@ void SettingsTab::bring_log_into_view() {
 }
 
 void SettingsTab::show_side_panel(const dashboard::SidePanelModel& model) {
-  if (side_panel_view_ == nullptr) {
-    side_panel_view_ = new dashboard::view::SidePanelView(dashboard_side_);
-    bare_layout(dashboard_side_)->addWidget(side_panel_view_);
-  }
   side_panel_view_->show_model(model);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -67,6 +68,8 @@ class SettingsTab : public QWidget {
   void check_requested();
   void analyze_requested();
   void export_requested();
+  // A side-panel chart's "Сохранить как PNG…": its image and title, for the window to save.
+  void save_image_requested(const QImage& image, const QString& title);
 
  private:
   QComboBox* add_picker(QWidget* parent, const QString& caption, int row, const char* name);

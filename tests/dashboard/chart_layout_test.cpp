@@ -18,8 +18,8 @@
 #include "desktop/dashboard/view/figure_widget.h"
 #include "desktop/dashboard/view/pie_label_layer.h"
 #include "desktop/dashboard/view/side_panel_view.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -164,5 +164,5 @@ class ChartLayoutTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(ChartLayoutTest)
+TRELMOR_QTEST(ChartLayoutTest);
 #include "chart_layout_test.moc"

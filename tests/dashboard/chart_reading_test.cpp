@@ -22,8 +22,8 @@
 #include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/dashboard/view/side_panel_view.h"
 #include "desktop/dashboard/view/treemap_widget.h"
-#include "tests/dashboard/qtest_registry.h"
 #include "tests/dashboard/table_builders.h"
+#include "tests/support/qtest_registry.h"
 
 using namespace trelmor;
 using namespace trelmor::dashboard;
@@ -227,5 +227,5 @@ class ChartReadingTest : public QObject {
   }
 };
 
-TRELMOR_QTEST(ChartReadingTest)
+TRELMOR_QTEST(ChartReadingTest);
 #include "chart_reading_test.moc"
