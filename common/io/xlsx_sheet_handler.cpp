@@ -118,7 +118,10 @@ void SheetHandler::start_cell(const CellAttributes& cell) {
   type_ = CellType::Number;
   style_ = 0;
   cell_row_ = row_;
-  if (cell.r) {
+  if (cell.r_read) {
+    column_ = cell.r_column;
+    cell_row_ = cell.r_row;
+  } else if (cell.r) {
     if (!parse_cell_reference(*cell.r, column_, cell_row_))
       throw ReadError(source_name_ + ": sheet cell reference " + quote_excerpt(*cell.r) +
                       " is not a cell from A1 to XFD1048576");

@@ -1,5 +1,7 @@
+#include <array>
 #include <cstring>
 
+#include "common/io/detail/xlsx_sheet.h"
 #include "common/io/detail/xlsx_sheet_handler.h"
 #include "common/io/detail/xml_chars.h"
 #include "common/io/detail/xml_plain_tag.h"
@@ -13,6 +15,15 @@
 namespace trelmor {
 
 namespace {
+
+constexpr std::array<bool, 256> letters_and_digits() {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kLetterOrDigit = letters_and_digits();
 
 bool starts(std::string_view bytes, size_t at, std::string_view token) {
   return bytes.size() - at >= token.size() &&
@@ -68,15 +79,79 @@ size_t SheetHandler::take(std::string_view bytes, std::string_view open) {
   }
 }
 
+size_t SheetHandler::take_usual_cell_tag(std::string_view bytes, size_t at, CellAttributes& cell,
+                                         bool& empty_element) const {
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* p = begin + at + 2;  // past "<c"
+  // A value of ASCII letters and digits, up to its closing '"'.
+  const auto value = [&](std::optional<std::string_view>& out) {
+    const char* const start = p;
+    while (p < end && kLetterOrDigit[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end || *p != '"') return false;
+    out = std::string_view(start, static_cast<size_t>(p - start));
+    ++p;
+    return true;
+  };
+  const auto attribute = [&](char name, std::optional<std::string_view>& out) {
+    if (end - p < 5 || p[0] != ' ' || p[1] != name || p[2] != '=' || p[3] != '"') return true;
+    p += 4;
+    return value(out);
+  };
+  if (!attribute('r', cell.r) || !attribute('s', cell.s) || !attribute('t', cell.t)) return 0;
+  if (p < end && *p == '>') {
+    empty_element = false;
+    return static_cast<size_t>(p + 1 - begin);
+  }
+  if (end - p >= 2 && p[0] == '/' && p[1] == '>') {
+    empty_element = true;
+    return static_cast<size_t>(p + 2 - begin);
+  }
+  return 0;
+}
+
 size_t SheetHandler::take_cell(std::string_view bytes, size_t at) {
-  PlainTag tag;
-  at = read_plain_start_tag(bytes, at, "c", tag);
-  if (at == 0) return 0;
+  CellAttributes cell;
+  bool empty_element = false;
+  if (const size_t after = take_usual_cell_tag(bytes, at, cell, empty_element)) {
+    at = after;
+    // The reference read here when it is plainly in range; else as the scanner's path would.
+    const std::string_view r = cell.r.value_or(std::string_view());
+    size_t i = 0;
+    uint32_t column = 0;
+    while (i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z')
+      column = column * 26 + static_cast<uint32_t>(r[i++] - 'A' + 1);
+    uint32_t row = 0;
+    const size_t digits_at = i;
+    while (i < r.size() && i - digits_at < 7 && r[i] >= '0' && r[i] <= '9')
+      row = row * 10 + static_cast<uint32_t>(r[i++] - '0');
+    if (i == r.size() && digits_at > 0 && i > digits_at && column <= kSheetColumnLimit &&
+        row >= 1 && row <= kSheetRowLimit) {
+      cell.r_read = true;
+      cell.r_column = column - 1;
+      cell.r_row = row;
+    }
+  } else {
+    PlainTag tag;
+    at = read_plain_start_tag(bytes, at, "c", tag);
+    if (at == 0) return 0;
+    empty_element = tag.empty_element;
+    for (size_t i = 0; i < tag.count; ++i) {
+      const PlainTag::Attribute& a = tag.attributes[i];
+      if (a.name.size() != 1) continue;
+      switch (a.name[0]) {
+        case 'r': cell.r = a.value; break;
+        case 't': cell.t = a.value; break;
+        case 's': cell.s = a.value; break;
+        default: break;
+      }
+    }
+  }
   bool has_value = false;
   bool has_inline = false;
   std::string_view value;
   std::string_view inline_text;
-  if (!tag.empty_element) {
+  if (!empty_element) {
     if (starts(bytes, at, "<v")) {
       at = take_text_element(bytes, at, 'v', value);
       has_value = true;
@@ -90,17 +165,6 @@ size_t SheetHandler::take_cell(std::string_view bytes, size_t at) {
     at += 4;
   }
 
-  CellAttributes cell;
-  for (size_t i = 0; i < tag.count; ++i) {
-    const PlainTag::Attribute& a = tag.attributes[i];
-    if (a.name.size() != 1) continue;
-    switch (a.name[0]) {
-      case 'r': cell.r = a.value; break;
-      case 't': cell.t = a.value; break;
-      case 's': cell.s = a.value; break;
-      default: break;
-    }
-  }
   start_cell(cell);
   deliver_cell(has_value, has_inline, value, inline_text);
   return at;

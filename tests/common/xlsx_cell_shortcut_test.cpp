@@ -105,6 +105,13 @@ TEST(XlsxCellShortcut, UsualCellsAndRowTurns) {
       "</is></c><c r=\"C4\" t=\"e\"><v>#N/A</v></c><c r=\"D4\" t=\"str\"><v>calc</v></c>"
       "<c r=\"E4\" t=\"d\"><v>2024-02-29T10:00:00</v></c><c r=\"F4\" t=\"inlineStr\"/></row>",
       "<row r=\"5\"></row><row r=\"6\"/><row r=\"7\"><c r=\"A7\"><v></v></c></row>",
+      "<row r=\"1\"><c r=\"XFD1048576\"><v>1</v></c><c r=\"a2\"><v>2</v></c>"
+      "<c r=\"B0003\"><v>3</v></c><c s=\"1\" r=\"C1\" t=\"n\"><v>4</v></c>"
+      "<c t=\"n\" r=\"D1\"/><c r=\"E1\" t=\"n\" s=\"2\"><v>5</v></c></row>",
+      "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>",
+      "<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>",
+      "<row r=\"1\"><c r=\"AAAA1\"><v>1</v></c></row>",
+      "<row r=\"1\"><c r=\"\" s=\"1\"><v>1</v></c></row>",
       // Left to the scanner, wholly or from some point on.
       "<row r=\"1\"><c r=\"A1\"><f>SUM(B1:C1)</f><v>3</v></c><c r=\"B1\"><v>1 &amp; 2</v></c>"
       "<c r=\"C1\"><v/></c><c r=\"D1\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is>"

@@ -29,6 +29,10 @@ class SheetHandler : public XmlHandler, public XmlShortcut {
   // The attributes of a cell's start tag that matter, when given.
   struct CellAttributes {
     std::optional<std::string_view> r, t, s;
+    // `r` already read as a cell in range, when the shortcut could.
+    bool r_read = false;
+    uint32_t r_column = 0;
+    uint32_t r_row = 0;
   };
 
   [[noreturn]] void fail_at_cell(const std::string& reason) const;
@@ -43,6 +47,10 @@ class SheetHandler : public XmlHandler, public XmlShortcut {
   // it, or 0 having changed nothing.
   bool ready_for_cells() const;
   size_t take_cell(std::string_view bytes, size_t at);
+  // The start tag `<c r="B2" s="1" t="s">` in this order, each attribute optional, one space
+  // apart; 0 for any other form.
+  size_t take_usual_cell_tag(std::string_view bytes, size_t at, CellAttributes& cell,
+                             bool& empty_element) const;
   size_t take_row_turn(std::string_view bytes, size_t at);
 
   std::string source_name_;
