@@ -1,5 +1,6 @@
 #include "common/io/detail/xml_fast_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,8 @@ using xml_chars::kSpecial;
 // leaves the document to expat rather than scan the growing start again and again.
 constexpr size_t kMaxCarry = size_t{16} << 20;
 constexpr size_t kMaxAttributes = 64;
+// What of a new piece is first copied behind a cut token: most tokens are far shorter.
+constexpr size_t kFirstBorrow = 256;
 
 std::string_view local_part(std::string_view name) {
   const size_t colon = name.rfind(':');
@@ -79,16 +82,39 @@ bool plain_declaration(std::string_view inner) {
 
 bool XmlFastScanner::feed(std::string_view bytes) {
   if (declined_) return false;
-  if (carry_.empty()) {
-    const size_t used = scan(bytes, false);
-    if (declined_) return false;
-    carry_.assign(bytes.substr(used));
-  } else {
-    carry_.append(bytes);
-    const size_t used = scan(carry_, false);
-    if (declined_) return false;
-    carry_.erase(0, used);
+  size_t from = 0;
+  if (!carry_.empty()) {
+    // The carry is what the last piece ended in, a token cut short. Only as much of this
+    // piece is copied behind it as completes that token, not the whole piece; while the
+    // token stays incomplete nothing was delivered, and a doubled part is scanned again.
+    const size_t held = carry_.size();
+    size_t borrow = std::min(bytes.size(), std::max<size_t>(held, kFirstBorrow));
+    carry_.append(bytes.substr(0, borrow));
+    for (;;) {
+      const size_t used = scan(carry_, false);
+      if (declined_) return false;
+      if (used > 0 && used >= held) {
+        from = used - held;
+        carry_.clear();
+        break;
+      }
+      if (used > 0 || borrow == bytes.size()) {
+        // Taken as a whole: the rest of the piece behind the carry.
+        carry_.append(bytes.substr(borrow));
+        const size_t more = scan(std::string_view(carry_).substr(used), false);
+        if (declined_) return false;
+        carry_.erase(0, used + more);
+        if (carry_.size() > kMaxCarry) declined_ = true;
+        return !declined_;
+      }
+      const size_t grown = std::min(bytes.size(), borrow * 2);
+      carry_.append(bytes.substr(borrow, grown - borrow));
+      borrow = grown;
+    }
   }
+  const size_t used = scan(bytes.substr(from), false);
+  if (declined_) return false;
+  carry_.assign(bytes.substr(from + used));
   if (carry_.size() > kMaxCarry) declined_ = true;
   return !declined_;
 }
