@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XLSX reader: it must either give a consistent table or
 // end in a ReadError. Read threaded with the quick scanner, in small pieces and batches, the
-// bytes must give exactly the table or the error of reading in turn with expat alone.
+// bytes must give exactly the table or the error of reading in turn with expat alone, with
+// and without the sheet handler's shortcut through the usual cells.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -49,5 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(threaded.error == in_turn.error &&
           threaded.table.has_value() == in_turn.table.has_value());
   if (in_turn.table) require(trelmor::fuzz_support::same_tables(*in_turn.table, *threaded.table));
+  // The quick scanner's events alone, without the sheet's shortcut through the usual cells.
+  const auto no_shortcut = outcome_of([&] {
+    return trelmor::read_xlsx_bytes(
+        bytes, "fuzz.xlsx", limits,
+        {.threaded = false, .quick_scan = true, .cell_shortcut = false, .chunk_bytes = piece});
+  });
+  require(no_shortcut.error == in_turn.error &&
+          no_shortcut.table.has_value() == in_turn.table.has_value());
+  if (in_turn.table)
+    require(trelmor::fuzz_support::same_tables(*in_turn.table, *no_shortcut.table));
   return 0;
 }

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libzip-dev zipcmp zipmerge ziptool libexpat1-dev libfreexl-dev libxlsxwriter-dev
+  libzip-dev zipcmp zipmerge ziptool libisal-dev libexpat1-dev libfreexl-dev libxlsxwriter-dev
   libboost-dev libgsl-dev libnlopt-cxx-dev nlohmann-json3-dev libcpp-httplib-dev
   qt6-base-dev qt6-charts-dev libgl-dev libqt6opengl6-dev
   qt6-translations-l10n

@@ -114,28 +114,31 @@ for size in $sizes; do
     "$(gui_ms "$g" 'filter action (1 product')" "$(gui_ms "$g" 'filter action (all')")")
 done
 
-# The median wall time of $reads loads of the workbook by table-info, and the peak RSS;
-# prints "seconds peak_MiB".
+# The median wall time and the median CPU seconds (user + sys) of $reads loads of the
+# workbook by table-info, and the peak RSS; prints "seconds cpu_seconds peak_MiB".
 time_workbook() {
   local runs=()
+  local cpus=()
   local kb=0
   for _ in $(seq "$reads"); do
-    /usr/bin/time -o "$out/logs/xlsx.time" -f "%e %M" "$@" "$xlsx" >"$out/logs/xlsx.txt" 2>&1
-    read -r wall peak < "$out/logs/xlsx.time"
+    /usr/bin/time -o "$out/logs/xlsx.time" -f "%e %U %S %M" "$@" "$xlsx" >"$out/logs/xlsx.txt" 2>&1
+    read -r wall user sys peak < "$out/logs/xlsx.time"
     runs+=("$wall")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')")
     kb=$((peak > kb ? peak : kb))
   done
-  printf '%s %s\n' "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "$(((reads + 1) / 2))p")" \
-    "$((kb / 1024))"
+  local middle=$(((reads + 1) / 2))
+  printf '%s %s %s\n' "$(printf '%s\n' "${runs[@]}" | sort -n | sed -n "${middle}p")" \
+    "$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${middle}p")" "$((kb / 1024))"
 }
 
 xlsx_line=""
 if [ -f "$xlsx" ] && [[ " $sizes " == *" 1m "* ]]; then
   echo "== 1m: reading the workbook" >&2
-  read -r xlsx_s xlsx_mib < <(time_workbook "$table_info")
-  read -r xlsx1_s xlsx1_mib < <(time_workbook env TRELMOR_THREADS=1 "$table_info")
+  read -r xlsx_s xlsx_cpu xlsx_mib < <(time_workbook "$table_info")
+  read -r xlsx1_s xlsx1_cpu xlsx1_mib < <(time_workbook env TRELMOR_THREADS=1 "$table_info")
   xlsx_mb=$(awk -v b="$(stat -L -c %s "$xlsx")" 'BEGIN { printf "%.0f", b / 1e6 }')
-  xlsx_line="xlsx 1m ($xlsx_mb MB, 1,000,000 rows): ${xlsx_s} s, peak ${xlsx_mib} MiB; one thread: ${xlsx1_s} s, peak ${xlsx1_mib} MiB"
+  xlsx_line="xlsx 1m ($xlsx_mb MB, 1,000,000 rows): ${xlsx_s} s, cpu ${xlsx_cpu} s, peak ${xlsx_mib} MiB; one thread: ${xlsx1_s} s, cpu ${xlsx1_cpu} s, peak ${xlsx1_mib} MiB"
 fi
 
 echo
@@ -151,5 +154,6 @@ sys CPU, peak RSS and its ratio to the file size); rep: the same run with --repo
 report's own CPU seconds less a run without output, peak RSS); dash: build_dashboard through
 the window; cat, prod, all: filter actions (a period and one category, one product, every
 product again). bench_gui_flow's log also has each step's CPU time. xlsx: table-info loading
-the generated workbook, median wall time and peak RSS, also with TRELMOR_THREADS=1.
+the generated workbook, median wall time, median CPU seconds (user + sys) and peak RSS, also
+with TRELMOR_THREADS=1.
 EOF

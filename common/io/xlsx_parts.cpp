@@ -257,7 +257,7 @@ SharedStrings read_shared_strings(ZipArchive& archive, const std::string& part) 
   SharedStrings strings;
   read_part(archive, part, [&](const PartParse& parse, const ZipPartReader&) {
     SharedStringsHandler handler;
-    parse(handler);
+    parse(handler, nullptr);
     strings = std::move(handler.strings);
   });
   return strings;

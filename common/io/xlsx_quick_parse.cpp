@@ -12,8 +12,8 @@ struct QuickScanDeclined {};
 
 // A fault of reading is left to expat as well: it may meet malformed XML before the point
 // where the fault shows.
-void scan_quickly(ZipPartReader& reader, XmlHandler& handler) {
-  XmlFastScanner scanner(handler);
+void scan_quickly(ZipPartReader& reader, XmlHandler& handler, XmlShortcut* shortcut) {
+  XmlFastScanner scanner(handler, shortcut);
   bool handler_failed = false;
   try {
     stream_part(reader, [&](std::string_view piece) {
@@ -42,13 +42,15 @@ void read_part(
   if (archive.pipeline().quick_scan) {
     ZipPartReader reader = archive.open(part);
     try {
-      return read([&](XmlHandler& handler) { scan_quickly(reader, handler); }, reader);
+      return read([&](XmlHandler& handler,
+                      XmlShortcut* shortcut) { scan_quickly(reader, handler, shortcut); },
+                  reader);
     } catch (const QuickScanDeclined&) {
       reader.discount_inflated();  // the part is read again from the start
     }
   }
   ZipPartReader reader = archive.open(part);
-  read([&](XmlHandler& handler) { parse_xml_part(reader, handler); }, reader);
+  read([&](XmlHandler& handler, XmlShortcut*) { parse_xml_part(reader, handler); }, reader);
 }
 
 }  // namespace trelmor

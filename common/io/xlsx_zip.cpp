@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/io/detail/zip_fast_inflate.h"
 #include "common/io/read_error.h"
 
 namespace trelmor {
@@ -86,15 +87,29 @@ ZipPartReader ZipArchive::open(const std::string& part) {
       stat.comp_method != ZIP_CM_DEFLATE)
     throw ReadError(context + ": uses an unsupported compression method (" +
                     std::to_string(stat.comp_method) + ")");
-  zip_file_t* file = zip_fopen_index(zip_.get(), *index, 0);
+  std::optional<uint32_t> inflate_for_crc;
+  if (pipeline_.fast_inflate && (stat.valid & ZIP_STAT_COMP_METHOD) &&
+      stat.comp_method == ZIP_CM_DEFLATE && (stat.valid & ZIP_STAT_CRC))
+    inflate_for_crc = stat.crc;
+  zip_file_t* file = zip_fopen_index(zip_.get(), *index, inflate_for_crc ? ZIP_FL_COMPRESSED : 0);
   if (!file) throw ReadError(context + ": cannot be read (" + zip_strerror(zip_.get()) + ")");
   const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
-  return ZipPartReader(*this, part, file, compressed);
+  return ZipPartReader(*this, part, file, compressed, inflate_for_crc);
 }
 
 ZipPartReader::ZipPartReader(ZipArchive& archive, std::string part, zip_file* file,
-                             uint64_t compressed_size)
-    : archive_(&archive), part_(std::move(part)), file_(file), compressed_size_(compressed_size) {}
+                             uint64_t compressed_size, std::optional<uint32_t> inflate_for_crc)
+    : archive_(&archive), part_(std::move(part)), file_(file), compressed_size_(compressed_size) {
+  if (inflate_for_crc) inflater_ = std::make_shared<FastInflater>(*inflate_for_crc);
+}
+
+size_t ZipPartReader::read_stored(char* buffer, size_t capacity) {
+  const zip_int64_t n = zip_fread(file_.get(), buffer, capacity);
+  if (n < 0)
+    throw ReadError(context() + ": the compressed data is damaged (" +
+                    zip_file_strerror(file_.get()) + ")");
+  return static_cast<size_t>(n);
+}
 
 const XlsxPipeline& ZipPartReader::pipeline() const { return archive_->pipeline(); }
 
@@ -107,11 +122,16 @@ std::string ZipPartReader::context() const { return archive_->source_name() + ":
 
 size_t ZipPartReader::read(char* buffer, size_t capacity) {
   const XlsxLimits& limits = archive_->limits();
-  const zip_int64_t n = zip_fread(file_.get(), buffer, capacity);
-  if (n < 0)
-    throw ReadError(context() + ": the compressed data is damaged (" +
-                    zip_file_strerror(file_.get()) + ")");
-  const auto got = static_cast<uint64_t>(n);
+  uint64_t got = 0;
+  if (inflater_) {
+    const char* fault = nullptr;
+    got = inflater_->read(
+        buffer, capacity,
+        [this](char* raw, size_t raw_capacity) { return read_stored(raw, raw_capacity); }, fault);
+    if (fault) throw ReadError(context() + ": the compressed data is damaged (" + fault + ")");
+  } else {
+    got = read_stored(buffer, capacity);
+  }
   inflated_ += got;
   archive_->total_inflated_ += got;
   if (inflated_ > limits.max_part_bytes)

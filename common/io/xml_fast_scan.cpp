@@ -1,66 +1,30 @@
 #include "common/io/detail/xml_fast_scan.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "common/io/detail/xml_chars.h"
 
 namespace trelmor {
 
 namespace {
 
+using xml_chars::is_name_char;
+using xml_chars::is_name_start;
+using xml_chars::is_space;
+using xml_chars::kSpecial;
+
 // A token cut by the end of a piece waits for the next one; past this size the scanner
 // leaves the document to expat rather than scan the growing start again and again.
 constexpr size_t kMaxCarry = size_t{16} << 20;
 constexpr size_t kMaxAttributes = 64;
-
-// Bytes that text and attribute values cannot simply copy: controls, '&', '<', ']' (for
-// "]]>") and every byte of a multi-byte character.
-constexpr std::array<bool, 256> special_bytes() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = true;
-  for (int c = 0x80; c < 0x100; ++c) table[c] = true;
-  table['&'] = table['<'] = table[']'] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kSpecial = special_bytes();
-
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
-bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
-}
+// What of a new piece is first copied behind a cut token: most tokens are far shorter.
+constexpr size_t kFirstBorrow = 256;
 
 std::string_view local_part(std::string_view name) {
   const size_t colon = name.rfind(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 character at `at` that XML allows, or 0 (also when
-// the text ends inside it: texts given here are complete).
-size_t xml_character_length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-  };
-  const unsigned c0 = byte(at), c1 = byte(at + 1), c2 = byte(at + 2), c3 = byte(at + 3);
-  if (c0 >= 0xC2 && c0 <= 0xDF) return continuation(c1) ? 2 : 0;
-  if (c0 >= 0xE0 && c0 <= 0xEF) {
-    if (!continuation(c1) || !continuation(c2)) return 0;
-    if (c0 == 0xE0 && c1 < 0xA0) return 0;                 // overlong
-    if (c0 == 0xED && c1 > 0x9F) return 0;                 // surrogates
-    if (c0 == 0xEF && c1 == 0xBF && c2 >= 0xBE) return 0;  // U+FFFE, U+FFFF
-    return 3;
-  }
-  if (c0 >= 0xF0 && c0 <= 0xF4) {
-    if (!continuation(c1) || !continuation(c2) || !continuation(c3)) return 0;
-    if (c0 == 0xF0 && c1 < 0x90) return 0;  // overlong
-    if (c0 == 0xF4 && c1 > 0x8F) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
 }
 
 // The character of a predefined entity reference starting at `at` ("&amp;"), with its
@@ -118,16 +82,39 @@ bool plain_declaration(std::string_view inner) {
 
 bool XmlFastScanner::feed(std::string_view bytes) {
   if (declined_) return false;
-  if (carry_.empty()) {
-    const size_t used = scan(bytes, false);
-    if (declined_) return false;
-    carry_.assign(bytes.substr(used));
-  } else {
-    carry_.append(bytes);
-    const size_t used = scan(carry_, false);
-    if (declined_) return false;
-    carry_.erase(0, used);
+  size_t from = 0;
+  if (!carry_.empty()) {
+    // The carry is what the last piece ended in, a token cut short. Only as much of this
+    // piece is copied behind it as completes that token, not the whole piece; while the
+    // token stays incomplete nothing was delivered, and a doubled part is scanned again.
+    const size_t held = carry_.size();
+    size_t borrow = std::min(bytes.size(), std::max<size_t>(held, kFirstBorrow));
+    carry_.append(bytes.substr(0, borrow));
+    for (;;) {
+      const size_t used = scan(carry_, false);
+      if (declined_) return false;
+      if (used > 0 && used >= held) {
+        from = used - held;
+        carry_.clear();
+        break;
+      }
+      if (used > 0 || borrow == bytes.size()) {
+        // Taken as a whole: the rest of the piece behind the carry.
+        carry_.append(bytes.substr(borrow));
+        const size_t more = scan(std::string_view(carry_).substr(used), false);
+        if (declined_) return false;
+        carry_.erase(0, used + more);
+        if (carry_.size() > kMaxCarry) declined_ = true;
+        return !declined_;
+      }
+      const size_t grown = std::min(bytes.size(), borrow * 2);
+      carry_.append(bytes.substr(borrow, grown - borrow));
+      borrow = grown;
+    }
   }
+  const size_t used = scan(bytes.substr(from), false);
+  if (declined_) return false;
+  carry_.assign(bytes.substr(from + used));
   if (carry_.size() > kMaxCarry) declined_ = true;
   return !declined_;
 }
@@ -145,12 +132,20 @@ size_t XmlFastScanner::scan(std::string_view bytes, bool last) {
   while (at < bytes.size()) {
     size_t next = at;
     Step step;
-    if (place_ == Place::Start)
+    if (place_ == Place::Start) {
       step = scan_declaration(bytes, next);
-    else if (bytes[at] == '<')
+    } else if (bytes[at] == '<') {
+      if (shortcut_ && !open_starts_.empty()) {
+        const std::string_view open = std::string_view(open_names_).substr(open_starts_.back());
+        if (const size_t taken = shortcut_->take(bytes.substr(at), open)) {
+          at += taken;
+          continue;
+        }
+      }
       step = scan_markup(bytes, next);
-    else
+    } else {
       step = scan_text(bytes, next, last);
+    }
     if (step == Step::NeedMore && last) step = Step::Decline;
     if (step == Step::Decline) declined_ = true;
     if (step != Step::Done) break;
@@ -327,7 +322,7 @@ bool XmlFastScanner::decode(std::string_view raw, bool attribute, std::string_vi
       scratch.push_back(c);
       ++i;
     } else if (byte >= 0x80) {
-      const size_t length = xml_character_length(raw, i);
+      const size_t length = xml_chars::character_length(raw, i);
       if (length == 0) return false;
       scratch.append(raw.substr(i, length));
       i += length;

@@ -26,6 +26,8 @@ struct NamedPipeline {
 const std::vector<NamedPipeline>& pipelines() {
   static const std::vector<NamedPipeline> all = {
       {"in turn, quick scan", {.threaded = false, .quick_scan = true}},
+      {"in turn, quick scan without the cell shortcut, 3-byte pieces",
+       {.threaded = false, .quick_scan = true, .cell_shortcut = false, .chunk_bytes = 3}},
       {"threaded, expat, 5-byte pieces",
        {.threaded = true, .quick_scan = false, .chunk_bytes = 5, .batch_bytes = 40}},
       {"threaded, quick, 7-byte pieces, one cell a batch",

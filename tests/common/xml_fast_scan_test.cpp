@@ -134,6 +134,25 @@ TEST(XmlFastScan, DeclinesWhatItLeavesToExpat) {
   }
 }
 
+TEST(XmlFastScan, LongTokensCutByLargePieces) {
+  // Tokens longer than what is first copied behind a cut one, cut at many places.
+  std::string document = "<a>";
+  for (int i = 0; i < 40; ++i) {
+    const std::string long_text(static_cast<size_t>(50 + i * 97), static_cast<char>('a' + i % 26));
+    document += "<b v=\"" + long_text + "\">" + long_text + "</b><c>x</c>" + long_text;
+  }
+  document += "</a>";
+  bool expat_accepts = false;
+  const std::vector<std::string> expected = expat_events(document, expat_accepts);
+  ASSERT_TRUE(expat_accepts);
+  for (size_t piece : {200, 255, 256, 257, 300, 511, 1000, 1500, 4096}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    const ScanOutcome outcome = scan_in_pieces(document, piece);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.events, expected);
+  }
+}
+
 TEST(XmlFastScan, AHandlerFailurePassesThrough) {
   struct Refusing : XmlEventLog {
     void on_start(std::string_view name, const char** attributes) override {

@@ -32,6 +32,10 @@ struct XlsxPipeline {
   bool threaded = machine_thread_count() > 1;
   // Worksheets go through a quick scanner for plain XML first, expat when it declines.
   bool quick_scan = true;
+  // The quick scanner hands the usual shape of cells and row turns to a reader of its own.
+  bool cell_shortcut = true;
+  // Deflated parts are inflated with ISA-L instead of through libzip (zlib).
+  bool fast_inflate = true;
   size_t chunk_bytes = 256 * 1024;  // inflated bytes handed to the XML parser at a time
   size_t batch_bytes = 256 * 1024;  // about this much of cell records handed to the builder
 };

@@ -5,11 +5,13 @@
 
 #include "common/io/detail/xlsx_xml.h"
 #include "common/io/detail/xlsx_zip.h"
+#include "common/io/detail/xml_fast_scan.h"
 
 namespace trelmor {
 
-// Streams the part into the handler that `read` gives it.
-using PartParse = std::function<void(XmlHandler&)>;
+// Streams the part into the handler that `read` gives it; the quick scanner also offers the
+// markup to the shortcut, when one is given.
+using PartParse = std::function<void(XmlHandler&, XmlShortcut*)>;
 
 // Reads a large part with the quick scanner for plain XML (when the archive's pipeline allows
 // it), else with expat. `read(parse, reader)` makes its handler, has `parse` stream the part

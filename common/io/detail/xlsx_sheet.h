@@ -12,6 +12,9 @@
 
 namespace trelmor {
 
+inline constexpr uint32_t kSheetColumnLimit = 16384;  // XFD
+inline constexpr uint32_t kSheetRowLimit = 1048576;
+
 // The table of a worksheet part. Throws ReadError naming the cell for values the workbook
 // cannot hold.
 Table read_sheet_table(ZipArchive& archive, const std::string& part, const SheetLookups& lookups);

@@ -15,6 +15,7 @@ struct zip_file;
 namespace trelmor {
 
 class ZipArchive;
+class FastInflater;
 
 // The inflated bytes of one archive member, read in chunks under the archive's limits.
 class ZipPartReader {
@@ -35,13 +36,18 @@ class ZipPartReader {
   struct FileCloser {
     void operator()(zip_file* f) const;
   };
-  ZipPartReader(ZipArchive& archive, std::string part, zip_file* file, uint64_t compressed_size);
+  ZipPartReader(ZipArchive& archive, std::string part, zip_file* file, uint64_t compressed_size,
+                std::optional<uint32_t> inflate_for_crc);
+  // The bytes as the archive holds them (raw deflate data when inflated here).
+  size_t read_stored(char* buffer, size_t capacity);
 
   ZipArchive* archive_;
   std::string part_;
   std::unique_ptr<zip_file, FileCloser> file_;
   uint64_t compressed_size_;
   uint64_t inflated_ = 0;
+  // Set for a deflated member read raw and inflated here rather than by libzip.
+  std::shared_ptr<FastInflater> inflater_;
 };
 
 // A zip archive opened for reading its members by name (OPC part names, no leading slash).

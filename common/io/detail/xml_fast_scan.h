@@ -9,6 +9,19 @@
 
 namespace trelmor {
 
+// A handler's own quick reading of the markup it meets most often, offered first at each
+// markup inside the root element.
+class XmlShortcut {
+ public:
+  virtual ~XmlShortcut() = default;
+  // `bytes` start at a '<' inside the open element named `open` (its full name) and run to
+  // the end of what the scanner holds. Takes whole elements and texts that leave the same
+  // elements open, after doing to the handler exactly what the scanner's events would have
+  // done, and returns their length; or returns 0 without changing anything. What it takes
+  // must be well-formed XML that the scanner itself would take.
+  virtual size_t take(std::string_view bytes, std::string_view open) = 0;
+};
+
 // A quick scanner for the plain XML that spreadsheet writers produce: UTF-8, elements,
 // attributes, text, the five predefined entities. It gives the handler the same events expat
 // would (names without prefix, attributes as expat's array, text possibly in other pieces)
@@ -18,7 +31,8 @@ namespace trelmor {
 // declined it delivers nothing more.
 class XmlFastScanner {
  public:
-  explicit XmlFastScanner(XmlHandler& handler) : handler_(handler) {}
+  explicit XmlFastScanner(XmlHandler& handler, XmlShortcut* shortcut = nullptr)
+      : handler_(handler), shortcut_(shortcut) {}
 
   // The next piece of the document; false when the scanner declines. Exceptions of the
   // handler pass through.
@@ -41,6 +55,7 @@ class XmlFastScanner {
   bool decode(std::string_view raw, bool attribute, std::string_view& out);
 
   XmlHandler& handler_;
+  XmlShortcut* shortcut_;
   Place place_ = Place::Start;
   bool declined_ = false;
   std::string carry_;  // the start of a token cut by the end of the last piece
