@@ -8,6 +8,7 @@
 
 #include "desktop/dashboard/view/dashboard_view.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
+#include "desktop/intake/wheel_guard.h"
 
 namespace trelmor::desktop {
 
@@ -45,6 +46,8 @@ void DashboardTab::start(const dashboard::FilterPanelModel& panel) {
   name(filters->category_list(), "category_listbox");
   name(filters->category2_list(), "cat2_listbox");
   name(filters->product_box(), "filter_product");
+  // A wheel step over the product box while scrolling must not pick another product.
+  take_wheel_only_when_focused(filters->product_box());
   name(view_->notebook(), "dashboard_nb");
   connect(view_, &dashboard::view::DashboardView::filter_requested, this,
           &DashboardTab::filter_requested);

@@ -95,7 +95,7 @@ class ChartReadingTest : public QObject {
     QFETCH(QString, object);
     QFETCH(QString, name);
     QFETCH(QString, label);
-    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}), {});
+    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}));
     dashboard.show();
     // A chosen product does not rename the box.
     dashboard.filter_panel()->product_box()->setCurrentIndex(2);
@@ -111,7 +111,7 @@ class ChartReadingTest : public QObject {
     }
   }
   void calendar_is_russian_and_within_the_dates() {
-    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}), {});
+    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}));
     dashboard.show();
     dashboard.findChild<QToolButton*>("filter_date_to_calendar")->click();
     auto* calendar = dashboard.findChild<QCalendarWidget*>("filter_calendar");
@@ -132,7 +132,7 @@ class ChartReadingTest : public QObject {
     QCOMPARE(actions, 1);
   }
   void chart_description_follows_the_redraw() {
-    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}), {});
+    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}));
     dashboard.resize(1000, 700);
     dashboard.show();
     const auto draw = [&](const StatisticsTables& stats) {
@@ -168,7 +168,7 @@ class ChartReadingTest : public QObject {
     QCOMPARE(bars->focusPolicy(), Qt::StrongFocus);
   }
   void hovered_bar_and_wedge_tell_their_entry() {
-    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}), {});
+    view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}));
     dashboard.resize(1000, 700);
     dashboard.show();
     dashboard.show_pages(

@@ -187,8 +187,7 @@ class DashboardViewTest : public QObject {
         analysis::run_analysis(&r.working, request, [](const std::string&) {}));
     QVERIFY(r.outcome.completed);
     const DashboardSession session(r.working, r.roles, {});
-    const StatisticsTables stats{r.outcome.prod_stats, r.outcome.cat_stats, r.outcome.cat2_stats,
-                                 r.outcome.has_profit, r.outcome.total_sales};
+    const StatisticsTables& stats = r.outcome.statistics;
     const DashboardPages pages = session.pages(stats, &r.working);
     std::optional<SidePanelKey> key;
     const auto side = refresh_side_panel(&r.working, r.roles, key);
@@ -197,7 +196,7 @@ class DashboardViewTest : public QObject {
     // settings column leaves of the width (at most 1300 pixels).
     for (const QSize window : {QSize(1000, 700), QSize(1366, 768), QSize(1920, 1080)}) {
       const QString size = QString("%1x%2").arg(window.width()).arg(window.height());
-      view::DashboardView dashboard(session.filter_panel(), {});
+      view::DashboardView dashboard(session.filter_panel());
       dashboard.resize(window.width(), window.height() - 40);
       dashboard.show();
       dashboard.show_pages(pages);

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QWheelEvent>
 
+#include "desktop/dashboard/view/dashboard_view.h"
 #include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/workbench/workbench_session.h"
 #include "tests/desktop/app_fixture.h"
@@ -29,11 +31,12 @@ QStringList page_captions(const QWidget& window) {
   return captions;
 }
 
-// The label texts of the side panel, top to bottom as they were added.
+// The label texts of the side panel, top to bottom as they were added; the line shown before
+// the first panel is not one of them.
 QStringList side_panel_texts(const QWidget& window) {
   QStringList texts;
   for (const QLabel* label : control<QFrame>(window, "dashboard_side")->findChildren<QLabel*>())
-    texts << label->text();
+    if (label->objectName() != "side_panel_placeholder") texts << label->text();
   return texts;
 }
 
@@ -176,7 +179,80 @@ class DashboardWiring : public QObject {
       QCOMPARE(side.mid(0, 3), (QStringList{"Выручка (12 мес)", "210", "▲ +0.0%"}));
     } else {
       QVERIFY(side.isEmpty());
+      // Without a date the panel keeps saying what a run with one would show.
+      QVERIFY(f.find<QLabel>("side_panel_placeholder")->isVisibleTo(&f.window));
     }
+  }
+
+  // Before the first run both places say what will appear there; the first run replaces them.
+  void before_the_first_run_each_place_says_what_comes() {
+    AppFixture f;
+    const auto* tab_line = f.find<QLabel>("dashboard_placeholder");
+    const auto* side_line = f.find<QLabel>("side_panel_placeholder");
+    QVERIFY(tab_line->isVisibleTo(&f.window) && !tab_line->text().isEmpty());
+    QVERIFY(side_line->isVisibleTo(&f.window) && !side_line->text().isEmpty());
+    QVERIFY(f.window.findChild<QWidget*>("filter_panel") == nullptr);
+
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    QVERIFY(f.window.findChild<QLabel*>("dashboard_placeholder") == nullptr);
+    QVERIFY(f.find<QTabWidget>("dashboard_nb")->count() > 0);
+    QVERIFY(!side_panel_texts(f.window).isEmpty());
+  }
+
+  // The filter panel counts the rows the filters leave after the run, a filter and the reset.
+  void the_rows_shown_line_follows_every_action() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    const auto* line = f.find<QLabel>("rows_shown");
+    QCOMPARE(line->text(), QString("Показано 6 из 6 строк"));
+    click_entry(f.find<QListView>("category_listbox"), "Еда");
+    QCOMPARE(line->text(), QString("Показано 3 из 6 строк"));
+    QTest::mouseClick(reset_button(f.window), Qt::LeftButton);
+    QCOMPARE(line->text(), QString("Показано 6 из 6 строк"));
+  }
+
+  // "Сохранить как PNG…" of a chart asks for a path with the title as name and writes a PNG;
+  // a path that cannot be written ends in an error box.
+  void a_chart_image_is_saved_where_the_user_says() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    auto* view = f.window.findChild<dashboard::view::DashboardView*>();
+    QVERIFY(view != nullptr);
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+
+    const QString path = f.folder.filePath("chart.png");
+    f.dialogs.save_answers << path;
+    emit view->save_image_requested(image, "Top / Bottom 5");
+    QCOMPARE(f.dialogs.save_suggestion, QString("Top _ Bottom 5.png"));
+    QCOMPARE(f.dialogs.save_suffix, QString("png"));
+    QImage saved(path);
+    QCOMPARE(saved.size(), image.size());
+    QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::red));
+
+    f.dialogs.save_answers << f.folder.filePath("missing/folder/chart.png");
+    emit view->save_image_requested(image, "Обзор");
+    QCOMPARE(f.dialogs.boxes.back().kind, QString("error"));
+    QVERIFY(f.dialogs.boxes.back().text.contains("missing/folder/chart.png"));
+  }
+
+  // A wheel step over the product box without focus keeps the product chosen.
+  void the_wheel_leaves_an_unfocused_product_box_alone() {
+    AppFixture f;
+    f.load(f.write_file("sales.csv", kSmallSales));
+    run_with_roles(f, "Дата", "Товар");
+    auto* products = f.find<QComboBox>("filter_product");
+    QVERIFY(!products->hasFocus());
+    const QString before = products->currentText();
+    const QPointF inside(products->width() / 2.0, products->height() / 2.0);
+    QWheelEvent step(inside, products->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(products, &step);
+    QCOMPARE(products->currentText(), before);
+    QCOMPARE(f.session().working_table()->row_count(), size_t{6});
   }
 
   void the_run_logs_the_dashboard_line_once_at_its_end() {
