@@ -47,7 +47,7 @@ void DashboardTab::start(const dashboard::FilterPanelModel& panel) {
   name(filters->category2_list(), "cat2_listbox");
   name(filters->product_box(), "filter_product");
   // A wheel step over the product box while scrolling must not pick another product.
-  take_wheel_only_when_focused(filters->product_box());
+  if (QComboBox* products = filters->product_box()) take_wheel_only_when_focused(products);
   name(view_->notebook(), "dashboard_nb");
   connect(view_, &dashboard::view::DashboardView::filter_requested, this,
           &DashboardTab::filter_requested);

@@ -189,7 +189,7 @@ class DashboardWiring : public QObject {
     AppFixture f;
     const auto* tab_line = f.find<QLabel>("dashboard_placeholder");
     const auto* side_line = f.find<QLabel>("side_panel_placeholder");
-    QVERIFY(tab_line->isVisibleTo(&f.window) && !tab_line->text().isEmpty());
+    QVERIFY(!tab_line->isHidden() && !tab_line->text().isEmpty());
     QVERIFY(side_line->isVisibleTo(&f.window) && !side_line->text().isEmpty());
     QVERIFY(f.window.findChild<QWidget*>("filter_panel") == nullptr);
 

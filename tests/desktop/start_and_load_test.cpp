@@ -59,8 +59,14 @@ class StartAndLoad : public QObject {
     QVERIFY(!f.session().working_table());
     QVERIFY(f.session().results().empty());
     QVERIFY(f.find<QPlainTextEdit>("txt_log")->toPlainText().isEmpty());
-    QCOMPARE(f.find<QWidget>("frame_dashboard")->children().size(), 0);
-    QVERIFY(f.find<QFrame>("dashboard_side")->findChildren<QWidget*>().isEmpty());
+    // No filter, chart or card yet: the dashboard tab and the side panel each hold the one line
+    // saying what will appear there.
+    QVERIFY(f.window.findChild<QWidget*>("filter_panel") == nullptr);
+    QVERIFY(f.window.findChild<QWidget*>("dashboard_nb") == nullptr);
+    QVERIFY(f.find<QWidget>("frame_dashboard")->findChild<QLabel*>("dashboard_placeholder"));
+    const QList<QLabel*> side_labels = f.find<QFrame>("dashboard_side")->findChildren<QLabel*>();
+    QCOMPARE(side_labels.size(), 1);
+    QCOMPARE(side_labels.front()->objectName(), QString("side_panel_placeholder"));
   }
 
   void starts_and_runs_without_the_optional_facilities() {
