@@ -116,7 +116,9 @@ class Journey : public QObject {
 
   void screenshots_data() {
     QTest::addColumn<QSize>("size");
+    QTest::newRow("1000x700") << QSize(1000, 700);
     QTest::newRow("1200x900") << QSize(1200, 900);
+    QTest::newRow("1366x768") << QSize(1366, 768);
     QTest::newRow("1920x1080") << QSize(1920, 1080);
   }
 
