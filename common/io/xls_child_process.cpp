@@ -1,4 +1,5 @@
 #include "common/io/detail/xls_child_process.h"
+#include "common/io/detail/descriptor_write.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -139,16 +140,6 @@ std::string describe_abnormal_end(int status, bool malformed, const XlsChildLimi
     return "the XLS library stopped on the damaged file (exit status " +
            std::to_string(WEXITSTATUS(status)) + ")";
   return "the XLS reader ended without a whole answer";
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // A file in memory holding `bytes`, for a library that reads only from a path.

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "common/io/detail/descriptor_write.h"
 #include "common/io/detail/file_descriptor.h"
 #include "common/io/detail/sheet_table_builder.h"
 #include "common/io/detail/xls_cell_stream.h"
@@ -106,16 +107,6 @@ std::optional<std::string> encode_first_sheet(const char* path, XlsCellEncoder& 
   }
   out.sheet_end();
   return std::nullopt;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 void limit_resource(int resource, uint64_t value) {
