@@ -15,20 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_clock.h"
 #include "common/io/csv_reader.h"
 
+using trelmor::bench::cpu_seconds;
+using trelmor::bench::median;
+
 namespace {
-
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
 
 void time_reads(const char* label, int runs, const std::function<trelmor::Table()>& read) {
   std::vector<double> walls, cpus;

@@ -11,22 +11,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/process_clock.h"
 #include "common/io/csv_reader.h"
 
-namespace {
-
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
-
-}  // namespace
+using trelmor::bench::cpu_seconds;
+using trelmor::bench::median;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

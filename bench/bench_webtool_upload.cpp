@@ -28,11 +28,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_clock.h"
 #include "common/io/csv_reader.h"
 #include "webtool/server/http_server.h"
 #include "webtool/server/request_json.h"
 #include "webtool/upload/base64.h"
 #include "webtool/upload/data_url.h"
+
+using trelmor::bench::cpu_seconds;
+using trelmor::bench::median;
 
 namespace {
 
@@ -40,17 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double cpu_seconds(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
 }
 
 std::string read_file(const std::filesystem::path& path) {

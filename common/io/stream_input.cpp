@@ -1,4 +1,5 @@
 #include "common/io/detail/stream_input.h"
+#include "common/io/detail/descriptor_io.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -18,21 +19,6 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 
 [[noreturn]] void fail(const std::string& name, const std::string& reason) {
   throw ReadError(name + ": cannot read the file: " + reason);
-}
-
-// Waits until `fd` has bytes or its end; false when the deadline passed first.
-bool wait_readable(int fd, const std::string& name,
-                   std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd request{fd, POLLIN, 0};
-    const int ready =
-        ::poll(&request, 1, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) fail(name, std::generic_category().message(errno));
-  }
 }
 
 // "6144 MiB", or bytes below a mebibyte.
@@ -75,7 +61,7 @@ std::string read_stream_input(int fd, const std::string& name, const StreamInput
     char piece[1 << 16];
     bool head_checked = !limits.check_head;
     for (;;) {
-      if (timed && !wait_readable(fd, name, deadline))
+      if (timed && !wait_readable_until(fd, deadline))
         fail(name, "the input did not end within " + seconds_text(limits.deadline));
       const ssize_t got = ::read(fd, piece, sizeof piece);
       if (got < 0) {

@@ -1,5 +1,5 @@
 #include "common/io/detail/xls_child_process.h"
-#include "common/io/detail/descriptor_write.h"
+#include "common/io/detail/descriptor_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -152,19 +152,6 @@ int memory_file_with(std::string_view bytes, const std::string& source_name) {
                   ")");
 }
 
-// Waits for the child's answer until the deadline; false when it passed first.
-bool wait_for_answer(int fd, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd request{fd, POLLIN, 0};
-    const int ready =
-        ::poll(&request, 1, static_cast<int>(std::min<int64_t>(left.count(), 60'000)));
-    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;  // an error shows in read
-  }
-}
-
 // Reads the workbook in the regular file (or memfd) open at `input_fd` in a child.
 Table read_in_child(int input_fd, const std::string& source_name, const XlsChildLimits& limits) {
   const auto deadline = std::chrono::steady_clock::now() + limits.deadline;
@@ -183,7 +170,7 @@ Table read_in_child(int input_fd, const std::string& source_name, const XlsChild
   XlsCellDecoder decoder(builder);
   std::string piece(1 << 16, '\0');
   while (true) {
-    if (!wait_for_answer(answer.get(), deadline)) {
+    if (!wait_readable_until(answer.get(), deadline)) {
       child.stop();
       child.wait();
       throw ReadError(source_name + ": reading the XLS workbook took more than " +

@@ -11,7 +11,7 @@
 #include <new>
 #include <optional>
 
-#include "common/io/detail/descriptor_write.h"
+#include "common/io/detail/descriptor_io.h"
 #include "common/io/detail/file_descriptor.h"
 #include "common/io/detail/sheet_table_builder.h"
 #include "common/io/detail/xls_cell_stream.h"

@@ -22,6 +22,21 @@ using namespace trelmor::dashboard_tests;
 
 namespace {
 
+// The order table both generators fill: date, the two categories, product, sales and cost.
+Table orders_table(std::vector<int64_t> micros, const std::vector<std::optional<std::string>>& cat,
+                   const std::vector<std::optional<std::string>>& region,
+                   const std::vector<std::optional<std::string>>& product,
+                   std::vector<double> sales, std::vector<double> cost) {
+  Table t;
+  t.set_column("Дата", Column::datetimes(std::move(micros)));
+  t.set_column("Категория", texts(cat));
+  t.set_column("Регион", texts(region));
+  t.set_column("Товар", texts(product));
+  t.set_column("Продажи", numbers(std::move(sales)));
+  t.set_column("Себестоимость", numbers(std::move(cost)));
+  return t;
+}
+
 // Two years of daily sales over 7 categories, 20 regions and 40 products, deterministic.
 Table generated_sales(size_t rows) {
   const std::vector<std::string> categories = {
@@ -47,14 +62,7 @@ Table generated_sales(size_t rows) {
     sales.push_back(amount);
     cost.push_back(amount * 0.7);
   }
-  Table t;
-  t.set_column("Дата", Column::datetimes(std::move(micros)));
-  t.set_column("Категория", texts(cat));
-  t.set_column("Регион", texts(region));
-  t.set_column("Товар", texts(product));
-  t.set_column("Продажи", numbers(std::move(sales)));
-  t.set_column("Себестоимость", numbers(std::move(cost)));
-  return t;
+  return orders_table(std::move(micros), cat, region, product, std::move(sales), std::move(cost));
 }
 
 // Four years of orders like a store's sales table: ten categories of very different
@@ -90,14 +98,7 @@ Table store_sales(size_t rows) {
     sales.push_back(amount);
     cost.push_back(amount * 0.8);
   }
-  Table t;
-  t.set_column("Дата", Column::datetimes(std::move(micros)));
-  t.set_column("Категория", texts(cat));
-  t.set_column("Регион", texts(region));
-  t.set_column("Товар", texts(product));
-  t.set_column("Продажи", numbers(std::move(sales)));
-  t.set_column("Себестоимость", numbers(std::move(cost)));
-  return t;
+  return orders_table(std::move(micros), cat, region, product, std::move(sales), std::move(cost));
 }
 
 struct RunDashboard {
