@@ -6,9 +6,32 @@
 
 #include "common/io/detail/header_names.h"
 #include "common/io/read_error.h"
+#include "common/memory/huge_pages.h"
 #include "common/text/missing_markers.h"
 
 namespace trelmor {
+
+namespace {
+
+// Room for at least `rows` in a pending column, grown geometrically on huge pages: a sheet of
+// a million rows otherwise spends more time in page faults for its fresh buffers than in
+// building them.
+template <typename T>
+void make_room(std::vector<T>& values, size_t rows) {
+  if (rows <= values.capacity()) return;
+  reserve_on_huge_pages(values, std::max({rows, values.capacity() * 2, size_t{1024}}));
+}
+
+// A fresh vector of `n` copies of `value`, on huge pages when large.
+template <typename T>
+std::vector<T> filled_on_huge_pages(size_t n, const T& value) {
+  std::vector<T> values;
+  reserve_on_huge_pages(values, n);
+  values.resize(n, value);
+  return values;
+}
+
+}  // namespace
 
 std::string column_letters(uint32_t column) {
   std::string letters;
@@ -39,6 +62,7 @@ void SheetTableBuilder::put(uint32_t column, Kind kind, int64_t payload) {
                     std::to_string(max_cells_) + " cells (rows x columns)");
   if (columns_.size() <= column) columns_.resize(column + 1);
   PendingColumn& c = columns_[column];
+  if (c.kinds.capacity() <= rows_) make_room_for_row(c);
   if (c.kinds.size() < rows_) {
     c.kinds.resize(rows_, kMissing);
     c.payload.resize(rows_, 0);
@@ -51,6 +75,21 @@ void SheetTableBuilder::put(uint32_t column, Kind kind, int64_t payload) {
     c.payload.push_back(payload);
   }
   row_has_value_ = true;
+}
+
+void SheetTableBuilder::make_room_for_row(PendingColumn& column) {
+  size_t rows = rows_ + 1;
+  if (column.kinds.capacity() == 0 && expected_rows_ > rows &&
+      (planned_columns_ + 1) * expected_rows_ <= max_cells_) {
+    rows = expected_rows_;
+    ++planned_columns_;
+  }
+  make_room(column.kinds, rows);
+  make_room(column.payload, rows);
+}
+
+void SheetTableBuilder::expect_rows(uint32_t last_row) {
+  expected_rows_ = std::min<uint64_t>(last_row, max_cells_);
 }
 
 void SheetTableBuilder::add_whole(uint32_t column, int64_t value) {
@@ -76,10 +115,29 @@ void SheetTableBuilder::add_text(uint32_t column, std::string_view text) {
     return;
   }
   if (is_missing_marker(text)) return;
+  put(column, kText, text_code(column, text));
+}
+
+uint32_t SheetTableBuilder::text_code(uint32_t column, std::string_view text) {
   if (columns_.size() <= column) columns_.resize(column + 1);
   auto& dictionary = columns_[column].dictionary;
   if (!dictionary) dictionary = std::make_shared<TextDictionary>();
-  put(column, kText, dictionary->intern(text));
+  return dictionary->intern(text);
+}
+
+void SheetTableBuilder::add_shared_text(uint32_t column, uint32_t index, std::string_view text) {
+  if (!header_done_) return add_text(column, text);
+  if (columns_.size() <= column) columns_.resize(column + 1);
+  std::vector<uint32_t>& known = columns_[column].shared_codes;
+  if (known.size() <= index) known.resize(std::max<size_t>(size_t{index} + 1, known.size() * 2), 0);
+  uint32_t code = known[index];
+  if (code == 0) {
+    code = is_missing_marker(text) ? kSharedMissing : text_code(column, text) + 1;
+    // text_code may have grown columns_: look the slot up again.
+    columns_[column].shared_codes[index] = code;
+  }
+  if (code == kSharedMissing) return;
+  put(column, kText, code - 1);
 }
 
 void SheetTableBuilder::add_datetime(uint32_t column, DateTime value) {
@@ -105,7 +163,10 @@ Column SheetTableBuilder::build_column(PendingColumn& pending) const {
   std::vector<uint8_t> kinds = std::move(pending.kinds);
   std::vector<int64_t> payload = std::move(pending.payload);
   const std::shared_ptr<TextDictionary> dictionary = std::move(pending.dictionary);
+  pending.shared_codes = {};
   const size_t n = rows_;
+  make_room(kinds, n);
+  make_room(payload, n);
   kinds.resize(n, kMissing);
   payload.resize(n, 0);
   uint8_t seen = 0;
@@ -121,7 +182,7 @@ Column SheetTableBuilder::build_column(PendingColumn& pending) const {
     case kDate: return Column::datetimes(std::move(payload), mask_from_kinds());
     case kWhole | kFraction:
     case kFraction: {
-      std::vector<double> values(n, std::nan(""));
+      std::vector<double> values = filled_on_huge_pages(n, std::nan(""));
       for (size_t i = 0; i < n; ++i) {
         if (kinds[i] == kWhole)
           values[i] = static_cast<double>(payload[i]);
@@ -131,16 +192,20 @@ Column SheetTableBuilder::build_column(PendingColumn& pending) const {
       return Column::float64s(std::move(values));
     }
     case kBool: {
-      std::vector<uint8_t> values(payload.begin(), payload.end());
+      std::vector<uint8_t> values;
+      reserve_on_huge_pages(values, n);
+      values.assign(payload.begin(), payload.end());
       return Column::bools(std::move(values), mask_from_kinds());
     }
     case kText: {
-      std::vector<uint32_t> codes(payload.begin(), payload.end());
+      std::vector<uint32_t> codes;
+      reserve_on_huge_pages(codes, n);
+      codes.assign(payload.begin(), payload.end());
       return Column::texts(std::move(codes), dictionary, mask_from_kinds());
     }
     default: break;
   }
-  std::vector<Cell> cells(n);
+  std::vector<Cell> cells = filled_on_huge_pages(n, Cell{});
   for (size_t i = 0; i < n; ++i) {
     switch (kinds[i]) {
       case kWhole: cells[i] = payload[i]; break;

@@ -1,6 +1,8 @@
 #include "common/io/detail/xlsx_sheet.h"
 
 #include <functional>
+
+#include "common/io/detail/sheet_values.h"
 #include "common/io/detail/xlsx_quick_parse.h"
 #include "common/io/detail/xlsx_sheet_handler.h"
 #include "common/io/detail/xlsx_xml.h"
@@ -10,25 +12,51 @@ namespace trelmor {
 
 namespace {
 
+// Hands interpreted values to the table builder, shared strings looked up.
+class BuilderValues final : public SheetValueSink {
+ public:
+  BuilderValues(const SharedStrings& strings, SheetTableBuilder& builder)
+      : strings_(strings), builder_(builder) {}
+
+  void expect_rows(uint32_t last_row) override { builder_.expect_rows(last_row); }
+  void add_whole(uint32_t column, int64_t value) override { builder_.add_whole(column, value); }
+  void add_fraction(uint32_t column, double value) override {
+    builder_.add_fraction(column, value);
+  }
+  void add_bool(uint32_t column, bool value) override { builder_.add_bool(column, value); }
+  void add_text(uint32_t column, std::string_view text) override {
+    builder_.add_text(column, text);
+  }
+  void add_shared_text(uint32_t column, uint32_t index) override {
+    builder_.add_shared_text(column, index, strings_.at(index));
+  }
+  void add_datetime(uint32_t column, DateTime value) override {
+    builder_.add_datetime(column, value);
+  }
+  void end_row() override { builder_.end_row(); }
+
+ private:
+  const SharedStrings& strings_;
+  SheetTableBuilder& builder_;
+};
+
 // The table of the sheet that `parse` streams into the handler it is given. Threaded, the
-// parsing runs on a thread of its own and the cells are interpreted and built on this one.
+// parsing and the reading of the values run on a thread of its own and the table is built
+// from them on this one.
 Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
                         const SheetLookups& lookups, const PartParse& parse) {
   SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
-  SheetCellWriter writer(archive.source_name(), lookups, builder);
-  const XlsxPipeline& pipeline = archive.pipeline();
-  if (pipeline.threaded && reader.compressed_size() > pipeline.chunk_bytes) {
-    relay_sheet_cells(
-        pipeline.batch_bytes,
-        [&](SheetCellSink& sink) {
-          SheetHandler handler(archive.source_name(), lookups, sink);
-          parse(handler, pipeline.cell_shortcut ? &handler : nullptr);
-        },
-        writer);
-  } else {
+  BuilderValues values(lookups.strings, builder);
+  const auto read_values = [&](SheetValueSink& sink) {
+    SheetCellWriter writer(archive.source_name(), lookups, sink);
     SheetHandler handler(archive.source_name(), lookups, writer);
-    parse(handler, pipeline.cell_shortcut ? &handler : nullptr);
-  }
+    parse(handler, archive.pipeline().cell_shortcut ? &handler : nullptr);
+  };
+  const XlsxPipeline& pipeline = archive.pipeline();
+  if (pipeline.threaded && reader.compressed_size() > pipeline.chunk_bytes)
+    relay_sheet_values(pipeline.batch_bytes, read_values, values);
+  else
+    read_values(values);
   return builder.finish();
 }
 

@@ -64,7 +64,20 @@ void SheetHandler::on_start(std::string_view name, const char** attributes) {
     if (in_inline_) ++phonetic_depth_;
   } else if (name == "sheetData") {
     in_sheet_data_ = true;
+  } else if (name == "dimension") {
+    expect_rows(given(xml_attribute(attributes, "ref")));
   }
+}
+
+void SheetHandler::expect_rows(std::optional<std::string_view> ref) {
+  // "A1:J1000001", or one cell; a reference that does not read is no hint at all.
+  if (!ref || in_sheet_data_) return;
+  const size_t colon = ref->find(':');
+  uint32_t column = 0;
+  uint32_t row = 0;
+  if (parse_cell_reference(colon == std::string_view::npos ? *ref : ref->substr(colon + 1), column,
+                           row))
+    sink_.expect_rows(row);
 }
 
 void SheetHandler::on_end(std::string_view name) {

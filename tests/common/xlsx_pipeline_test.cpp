@@ -175,6 +175,19 @@ TEST(XlsxPipeline, LimitsHoldTheSameWhenExpatReadsTheSheetAgain) {
   EXPECT_EQ(read_xlsx_bytes(bytes, "book.xlsx", just_enough, quick_in_turn).row_count(), 300u);
 }
 
+TEST(XlsxPipeline, StatedDimensionReadsAlikeEveryWay) {
+  for (const std::string ref : {"A1:D301", "A1:D2", "A1:XFD1048576"}) {
+    HandMadeWorkbook workbook(many_rows(), "<si><t>Сумма</t></si>", date_styles());
+    std::string& sheet = *workbook.parts["xl/worksheets/sheet1.xml"];
+    sheet.insert(sheet.find("<sheetData>"), "<dimension ref=\"" + ref + "\"/>");
+    XlsxLimits few_cells;
+    few_cells.max_cells = 700;
+    SCOPED_TRACE(ref);
+    expect_same_everywhere(workbook.bytes());
+    expect_same_everywhere(workbook.bytes(), few_cells);
+  }
+}
+
 TEST(XlsxPipeline, DamagedCompressedDataEndsAlike) {
   const std::string intact = book(many_rows());
   // Bytes changed at several places of the archive, most of them inside the large sheet.

@@ -241,6 +241,72 @@ TEST(XlsxReader, CellPositionsRowsAndHeaders) {
   }
 }
 
+// Each column keeps its own dictionary in the order its texts first appear, whether a text
+// comes from the shared list (looked up once per column) or in line; shared missing markers
+// stay missing however often they recur.
+TEST(XlsxReader, SharedTextsKeepFirstSeenOrderPerColumn) {
+  const auto shared = [](const std::string& ref, int index) {
+    return "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+  };
+  std::string rows = "<row r=\"1\">" + shared("A1", 2) + inline_text("B1", "b") + "</row>";
+  const std::vector<std::pair<int, int>> cells = {{2, 0}, {0, 2}, {1, 2}, {2, 0}, {0, 3}};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string n = std::to_string(i + 2);
+    rows += "<row r=\"" + n + "\">" + shared("A" + n, cells[i].first) +
+            (cells[i].second == 3 ? inline_text("B" + n, "Юг") : shared("B" + n, cells[i].second)) +
+            "</row>";
+  }
+  const Table table = read_xlsx_bytes(
+      HandMadeWorkbook(rows, "<si><t>Север</t></si><si><t>NULL</t></si><si><t>Юг</t></si>").bytes(),
+      "shared.xlsx");
+  expect_table(table, {{"Юг", T::Text, {"'Юг'", "'Север'", "-", "'Юг'", "'Север'"}},
+                       {"b", T::Text, {"'Север'", "'Юг'", "'Юг'", "'Север'", "'Юг'"}}});
+  EXPECT_EQ(table.column(0).dictionary().values(), std::vector<std::string>({"Юг", "Север"}));
+  EXPECT_EQ(table.column(0).text_codes()[3], 0u);
+  EXPECT_EQ(table.column(1).dictionary().values(), std::vector<std::string>({"Север", "Юг"}));
+  EXPECT_EQ(table.column(1).text_codes()[4], 1u);
+}
+
+// The dimension a sheet states is only a hint for making room: claiming far more or fewer
+// rows than there are, or something unreadable, changes nothing, not even under a small cell
+// limit.
+TEST(XlsxReader, StatedDimensionChangesNothing) {
+  std::string rows = "<row r=\"1\">" + inline_text("A1", "a") + inline_text("B1", "b") + "</row>";
+  for (int r = 2; r <= 40; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r) + "</v></c>" +
+            (r % 3 ? inline_text("B" + std::to_string(r), "t" + std::to_string(r % 4)) : "") +
+            "</row>";
+  const auto with_dimension = [&](const std::string& ref) {
+    HandMadeWorkbook workbook(rows);
+    std::string& sheet = *workbook.parts["xl/worksheets/sheet1.xml"];
+    if (!ref.empty()) sheet.insert(sheet.find("<sheetData>"), "<dimension ref=\"" + ref + "\"/>");
+    return workbook.bytes();
+  };
+  XlsxLimits small;
+  small.max_cells = 80;
+  XlsxLimits too_small;
+  too_small.max_cells = 77;
+  const auto shown = [](const Table& table) {
+    std::string text;
+    for (size_t c = 0; c < table.column_count(); ++c) {
+      text += table.name(c).text + " " + std::string(column_type_name(table.column(c).type()));
+      for (const std::string& cell : show_column(table.column(c))) text += " " + cell;
+      text += "\n";
+    }
+    return text;
+  };
+  const std::string plain = shown(read_xlsx_bytes(with_dimension(""), "report.xlsx"));
+  ASSERT_EQ(plain.substr(0, 20), "a int64 2 3 4 5 6 7 ");
+  for (const std::string ref : {"A1:B40", "A1:XFD1048576", "A1:B2", "B7", "A1:", "ZZZZ9:A0"}) {
+    SCOPED_TRACE(ref);
+    EXPECT_EQ(shown(read_xlsx_bytes(with_dimension(ref), "report.xlsx")), plain);
+    EXPECT_EQ(shown(read_xlsx_bytes(with_dimension(ref), "report.xlsx", small)), plain);
+    EXPECT_EQ(read_failure(with_dimension(ref), too_small),
+              "report.xlsx: the first worksheet is too large: more than 77 cells (rows x columns)");
+  }
+}
+
 TEST(XlsxReader, PrefixedNamesStoredMembersAndPartNameCase) {
   HandMadeWorkbook workbook("");
   workbook.with("xl/worksheets/sheet1.xml", std::nullopt)

@@ -38,8 +38,14 @@ class SheetTableBuilder {
   void add_fraction(uint32_t column, double value);
   void add_bool(uint32_t column, bool value);
   void add_text(uint32_t column, std::string_view text);
+  // A text the workbook keeps in its shared list under `index`: looked up in the column's
+  // dictionary only the first time the column meets it.
+  void add_shared_text(uint32_t column, uint32_t index, std::string_view text);
   void add_datetime(uint32_t column, DateTime value);
   void end_row();
+  // The sheet says it ends at row `last_row`: columns make room for that many rows at once,
+  // as far as the cell limit allows, instead of growing step by step.
+  void expect_rows(uint32_t last_row);
 
   // The table; a sheet without any value is a ReadError.
   Table finish();
@@ -52,11 +58,16 @@ class SheetTableBuilder {
     std::vector<uint8_t> kinds;
     std::vector<int64_t> payload;  // whole, date micros, bool, text code, or double bits
     std::shared_ptr<TextDictionary> dictionary;
+    // By shared string index: its code + 1, kSharedMissing for a missing marker, 0 unknown.
+    std::vector<uint32_t> shared_codes;
   };
+  static constexpr uint32_t kSharedMissing = UINT32_MAX;
 
   bool taking_header();
   void set_header(uint32_t column, ColumnName name);
   void put(uint32_t column, Kind kind, int64_t payload);
+  void make_room_for_row(PendingColumn& column);
+  uint32_t text_code(uint32_t column, std::string_view text);
   Column build_column(PendingColumn& pending) const;
 
   std::string source_name_;
@@ -67,6 +78,8 @@ class SheetTableBuilder {
   bool row_has_value_ = false;
   size_t rows_ = 0;
   size_t width_ = 0;
+  uint64_t expected_rows_ = 0;
+  uint64_t planned_columns_ = 0;  // columns given room for expected_rows_ at once
   std::vector<PendingColumn> columns_;
 };
 

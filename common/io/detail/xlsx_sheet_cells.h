@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/io/detail/excel_dates.h"
-#include "common/io/detail/sheet_table_builder.h"
+#include "common/io/detail/sheet_values.h"
 #include "common/io/detail/xlsx_parts.h"
 
 namespace trelmor {
@@ -45,17 +44,20 @@ class SheetCellSink {
   virtual ~SheetCellSink() = default;
   virtual void cell(const SheetCell& cell) = 0;
   virtual void end_row() = 0;
+  // The sheet's own word on its last row, before any cell: a hint only.
+  virtual void expect_rows(uint32_t /*last_row*/) {}
 };
 
-// Interprets cells (shared string indices, numbers, dates, booleans) into the builder.
+// Interprets cells (shared string indices, numbers, dates, booleans) into values.
 // Throws ReadError naming the cell for values the workbook cannot hold.
 class SheetCellWriter : public SheetCellSink {
  public:
-  SheetCellWriter(std::string source_name, const SheetLookups& lookups, SheetTableBuilder& builder)
-      : source_name_(std::move(source_name)), lookups_(lookups), builder_(builder) {}
+  SheetCellWriter(std::string source_name, const SheetLookups& lookups, SheetValueSink& values)
+      : source_name_(std::move(source_name)), lookups_(lookups), values_(values) {}
 
   void cell(const SheetCell& cell) override;
-  void end_row() override { builder_.end_row(); }
+  void end_row() override { values_.end_row(); }
+  void expect_rows(uint32_t last_row) override { values_.expect_rows(last_row); }
 
  private:
   [[noreturn]] void fail_at(const SheetCell& cell, const std::string& reason) const;
@@ -67,29 +69,8 @@ class SheetCellWriter : public SheetCellSink {
 
   std::string source_name_;
   const SheetLookups& lookups_;
-  SheetTableBuilder& builder_;
+  SheetValueSink& values_;
   std::string scratch_;
 };
-
-// Cells and row ends packed into a byte string, to be handed between threads in batches.
-class SheetCellBatch {
- public:
-  void add_cell(const SheetCell& cell);
-  void add_end_row();
-  size_t bytes() const { return records_.size(); }
-  void clear() { records_.clear(); }
-  // Replays the records, in order, into the sink.
-  void replay(SheetCellSink& sink) const;
-
- private:
-  std::string records_;
-};
-
-// Runs `produce` on a thread of its own and replays the cells it gives its sink into
-// `consumer` on the calling thread, in batches of about `batch_bytes`, so that the two work
-// at once. Everything `produce` delivered before it failed reaches `consumer` first, then its
-// exception is rethrown here; if `consumer` throws, `produce` is stopped and joined.
-void relay_sheet_cells(size_t batch_bytes, const std::function<void(SheetCellSink&)>& produce,
-                       SheetCellSink& consumer);
 
 }  // namespace trelmor

@@ -36,6 +36,7 @@ class SheetHandler : public XmlHandler, public XmlShortcut {
   };
 
   [[noreturn]] void fail_at_cell(const std::string& reason) const;
+  void expect_rows(std::optional<std::string_view> ref);
   void start_row(std::optional<std::string_view> r);
   void start_cell(const CellAttributes& attributes);
   void finish_cell();

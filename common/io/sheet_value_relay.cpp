@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "common/io/detail/xlsx_sheet_cells.h"
+#include "common/io/detail/sheet_values.h"
 #include "common/parallel/bounded_queue.h"
 
 namespace trelmor {
@@ -13,52 +13,76 @@ namespace {
 constexpr size_t kBatchesInFlight = 4;
 
 struct RelayedBatch {
-  SheetCellBatch cells;
-  std::exception_ptr failure;  // of the producer, after the cells above
+  SheetValueBatch values;
+  std::exception_ptr failure;  // of the producer, after the values above
   bool last = false;
 };
 
 // Thrown inside the producer when the consumer has given up; it only unwinds the producer.
 struct RelayClosed {};
 
-// Packs cells into batches and hands each full one to the consumer's queue.
-class BatchingSink : public SheetCellSink {
+// Packs values into batches and hands each full one to the consumer's queue.
+class BatchingSink final : public SheetValueSink {
  public:
   BatchingSink(size_t batch_bytes, BoundedQueue<RelayedBatch>& full,
-               BoundedQueue<SheetCellBatch>& spare)
+               BoundedQueue<SheetValueBatch>& spare)
       : batch_bytes_(batch_bytes), full_(full), spare_(spare) {}
 
-  void cell(const SheetCell& cell) override {
-    batch_.add_cell(cell);
-    if (batch_.bytes() >= batch_bytes_) hand_over({}, false);
+  void expect_rows(uint32_t last_row) override { batch_.expect_rows(last_row); }
+  void add_whole(uint32_t column, int64_t value) override {
+    batch_.add_whole(column, value);
+    hand_over_when_full();
   }
-  void end_row() override { batch_.add_end_row(); }
+  void add_fraction(uint32_t column, double value) override {
+    batch_.add_fraction(column, value);
+    hand_over_when_full();
+  }
+  void add_bool(uint32_t column, bool value) override {
+    batch_.add_bool(column, value);
+    hand_over_when_full();
+  }
+  void add_text(uint32_t column, std::string_view text) override {
+    batch_.add_text(column, text);
+    hand_over_when_full();
+  }
+  void add_shared_text(uint32_t column, uint32_t index) override {
+    batch_.add_shared_text(column, index);
+    hand_over_when_full();
+  }
+  void add_datetime(uint32_t column, DateTime value) override {
+    batch_.add_datetime(column, value);
+    hand_over_when_full();
+  }
+  void end_row() override { batch_.end_row(); }
 
   // Hands over what is pending, then the end or the failure.
   void finish(std::exception_ptr failure) { hand_over(std::move(failure), true); }
 
  private:
+  void hand_over_when_full() {
+    if (batch_.bytes() >= batch_bytes_) hand_over({}, false);
+  }
   void hand_over(std::exception_ptr failure, bool last) {
     if (!full_.push(RelayedBatch{std::move(batch_), std::move(failure), last})) throw RelayClosed{};
     if (last) return;
-    std::optional<SheetCellBatch> reused = spare_.try_pop();
-    batch_ = reused ? std::move(*reused) : SheetCellBatch{};
+    std::optional<SheetValueBatch> reused = spare_.try_pop();
+    batch_ = reused ? std::move(*reused) : SheetValueBatch{};
     batch_.clear();
   }
 
   size_t batch_bytes_;
   BoundedQueue<RelayedBatch>& full_;
-  BoundedQueue<SheetCellBatch>& spare_;
-  SheetCellBatch batch_;
+  BoundedQueue<SheetValueBatch>& spare_;
+  SheetValueBatch batch_;
 };
 
 }  // namespace
 
-void relay_sheet_cells(size_t batch_bytes, const std::function<void(SheetCellSink&)>& produce,
-                       SheetCellSink& consumer) {
+void relay_sheet_values(size_t batch_bytes, const std::function<void(SheetValueSink&)>& produce,
+                        SheetValueSink& consumer) {
   BoundedQueue<RelayedBatch> full(kBatchesInFlight);
   // Replayed batches go back to the producer: their buffers are warm, fresh ones fault in.
-  BoundedQueue<SheetCellBatch> spare(kBatchesInFlight + 2);
+  BoundedQueue<SheetValueBatch> spare(kBatchesInFlight + 2);
 
   std::thread producer;
   try {
@@ -76,12 +100,12 @@ void relay_sheet_cells(size_t batch_bytes, const std::function<void(SheetCellSin
       }
     });
   } catch (const std::system_error&) {
-    // No thread to be had (a process limit): the cells go straight to the consumer.
+    // No thread to be had (a process limit): the values go straight to the consumer.
     return produce(consumer);
   }
   struct Join {
     BoundedQueue<RelayedBatch>& full;
-    BoundedQueue<SheetCellBatch>& spare;
+    BoundedQueue<SheetValueBatch>& spare;
     std::thread& producer;
     ~Join() {
       full.close();
@@ -93,10 +117,10 @@ void relay_sheet_cells(size_t batch_bytes, const std::function<void(SheetCellSin
   for (;;) {
     std::optional<RelayedBatch> batch = full.pop();
     if (!batch) return;  // not reached: only this side closes the queue
-    batch->cells.replay(consumer);
+    batch->values.replay(consumer);
     if (batch->failure) std::rethrow_exception(batch->failure);
     if (batch->last) return;
-    spare.try_push(std::move(batch->cells));
+    spare.try_push(std::move(batch->values));
   }
 }
 

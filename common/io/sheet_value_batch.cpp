@@ -1,0 +1,72 @@
+#include <bit>
+#include <cstring>
+
+#include "common/io/detail/sheet_values.h"
+
+namespace trelmor {
+
+namespace {
+
+// A record is its kind, its column and an 8-byte payload; a text's bytes follow, the payload
+// giving their count.
+enum Kind : uint8_t { kRows, kWhole, kFraction, kBool, kText, kShared, kDate, kEndRow };
+constexpr size_t kHeadBytes = 1 + 4 + 8;
+
+}  // namespace
+
+void SheetValueBatch::add(uint8_t kind, uint32_t column, uint64_t payload) {
+  const size_t at = records_.size();
+  records_.resize(at + kHeadBytes);
+  char* out = records_.data() + at;
+  out[0] = static_cast<char>(kind);
+  std::memcpy(out + 1, &column, 4);
+  std::memcpy(out + 5, &payload, 8);
+}
+
+void SheetValueBatch::expect_rows(uint32_t last_row) { add(kRows, 0, last_row); }
+void SheetValueBatch::add_whole(uint32_t column, int64_t value) {
+  add(kWhole, column, static_cast<uint64_t>(value));
+}
+void SheetValueBatch::add_fraction(uint32_t column, double value) {
+  add(kFraction, column, std::bit_cast<uint64_t>(value));
+}
+void SheetValueBatch::add_bool(uint32_t column, bool value) { add(kBool, column, value); }
+void SheetValueBatch::add_text(uint32_t column, std::string_view text) {
+  add(kText, column, text.size());
+  records_.append(text);
+}
+void SheetValueBatch::add_shared_text(uint32_t column, uint32_t index) {
+  add(kShared, column, index);
+}
+void SheetValueBatch::add_datetime(uint32_t column, DateTime value) {
+  add(kDate, column, static_cast<uint64_t>(value.micros));
+}
+void SheetValueBatch::end_row() { add(kEndRow, 0, 0); }
+
+void SheetValueBatch::replay(SheetValueSink& sink) const {
+  const char* at = records_.data();
+  const char* const end = at + records_.size();
+  while (at < end) {
+    const auto kind = static_cast<uint8_t>(at[0]);
+    uint32_t column = 0;
+    uint64_t payload = 0;
+    std::memcpy(&column, at + 1, 4);
+    std::memcpy(&payload, at + 5, 8);
+    at += kHeadBytes;
+    switch (kind) {
+      case kRows: sink.expect_rows(static_cast<uint32_t>(payload)); break;
+      case kWhole: sink.add_whole(column, static_cast<int64_t>(payload)); break;
+      case kFraction: sink.add_fraction(column, std::bit_cast<double>(payload)); break;
+      case kBool: sink.add_bool(column, payload != 0); break;
+      case kText:
+        sink.add_text(column, std::string_view(at, payload));
+        at += payload;
+        break;
+      case kShared: sink.add_shared_text(column, static_cast<uint32_t>(payload)); break;
+      case kDate: sink.add_datetime(column, DateTime{static_cast<int64_t>(payload)}); break;
+      default: sink.end_row(); break;
+    }
+  }
+}
+
+}  // namespace trelmor
