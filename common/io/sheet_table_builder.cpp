@@ -78,8 +78,12 @@ void SheetTableBuilder::put(uint32_t column, Kind kind, int64_t payload) {
 }
 
 void SheetTableBuilder::make_room_for_row(PendingColumn& column) {
+  // Once a column has many rows, the sheet's own count is believed (within the cell limit) and
+  // the column grows once to it instead of step by step. A claim with no rows behind it makes
+  // no room: a small file cannot make the reader hold much.
+  constexpr size_t kBelieveCountFrom = size_t{1} << 16;
   size_t rows = rows_ + 1;
-  if (column.kinds.capacity() == 0 && expected_rows_ > rows &&
+  if (rows > kBelieveCountFrom && expected_rows_ > rows &&
       (planned_columns_ + 1) * expected_rows_ <= max_cells_) {
     rows = expected_rows_;
     ++planned_columns_;

@@ -307,6 +307,28 @@ TEST(XlsxReader, StatedDimensionChangesNothing) {
   }
 }
 
+// A long column grows to the stated row count at once; a count too low or too high still
+// gives every row and no more.
+TEST(XlsxReader, LongSheetReadsWhateverDimensionItStates) {
+  constexpr int kRows = 70000;
+  std::string rows = "<row r=\"1\">" + inline_text("A1", "n") + "</row>";
+  for (int r = 2; r <= kRows + 1; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+            std::to_string(r * 3) + "</v></c></row>";
+  for (const std::string ref : {"A1:A70001", "A1:A2", "A1:A1048576"}) {
+    SCOPED_TRACE(ref);
+    HandMadeWorkbook workbook(rows);
+    std::string& sheet = *workbook.parts["xl/worksheets/sheet1.xml"];
+    sheet.insert(sheet.find("<sheetData>"), "<dimension ref=\"" + ref + "\"/>");
+    const Table table = read_xlsx_bytes(workbook.bytes(), "long.xlsx");
+    ASSERT_EQ(table.row_count(), size_t{kRows});
+    const std::vector<int64_t>& values = table.column(0).int64_values();
+    EXPECT_EQ(values.front(), 6);
+    EXPECT_EQ(values[65536], 65538 * 3);
+    EXPECT_EQ(values.back(), (kRows + 1) * 3);
+  }
+}
+
 TEST(XlsxReader, PrefixedNamesStoredMembersAndPartNameCase) {
   HandMadeWorkbook workbook("");
   workbook.with("xl/worksheets/sheet1.xml", std::nullopt)

@@ -43,8 +43,8 @@ class SheetTableBuilder {
   void add_shared_text(uint32_t column, uint32_t index, std::string_view text);
   void add_datetime(uint32_t column, DateTime value);
   void end_row();
-  // The sheet says it ends at row `last_row`: columns make room for that many rows at once,
-  // as far as the cell limit allows, instead of growing step by step.
+  // The sheet says it ends at row `last_row`: a column that has many rows makes room for that
+  // many at once, as far as the cell limit allows, instead of growing step by step.
   void expect_rows(uint32_t last_row);
 
   // The table; a sheet without any value is a ReadError.
