@@ -141,6 +141,12 @@ if [ -f "$xlsx" ] && [[ " $sizes " == *" 1m "* ]]; then
   xlsx_line="xlsx 1m ($xlsx_mb MB, 1,000,000 rows): ${xlsx_s} s, cpu ${xlsx_cpu} s, peak ${xlsx_mib} MiB; one thread: ${xlsx1_s} s, cpu ${xlsx1_cpu} s, peak ${xlsx1_mib} MiB"
 fi
 
+# What first touching fresh memory costs here just now: every large run pays it for its peak.
+fresh_line=""
+if [ -x "$build/bench/bench_fresh_memory" ]; then
+  fresh_line="fresh memory, 1 GiB: $("$build/bench/bench_fresh_memory" 1024 | paste -sd ';' -)"
+fi
+
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   logs: $out/logs"
 printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n' \
@@ -148,6 +154,7 @@ printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n
   prod_ms all_ms
 for line in "${table[@]}"; do echo "$line"; done
 [ -n "$xlsx_line" ] && echo "$xlsx_line"
+[ -n "$fresh_line" ] && echo "$fresh_line"
 cat <<'EOF'
 read: bench_csv_read median; run: brevandt-cli --json, every role and option (wall, user and
 sys CPU, peak RSS and its ratio to the file size); rep: the same run with --report (wall, the
@@ -155,5 +162,6 @@ report's own CPU seconds less a run without output, peak RSS); dash: build_dashb
 the window; cat, prod, all: filter actions (a period and one category, one product, every
 product again). bench_gui_flow's log also has each step's CPU time. xlsx: table-info loading
 the generated workbook, median wall time, median CPU seconds (user + sys) and peak RSS, also
-with TRELMOR_THREADS=1.
+with TRELMOR_THREADS=1. fresh memory: bench_fresh_memory, seconds per GiB to touch fresh
+memory for the first time and to write it again; runs pay the first for their peak memory.
 EOF
