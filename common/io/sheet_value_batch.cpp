@@ -15,12 +15,11 @@ constexpr size_t kHeadBytes = 1 + 4 + 8;
 }  // namespace
 
 void SheetValueBatch::add(uint8_t kind, uint32_t column, uint64_t payload) {
-  const size_t at = records_.size();
-  records_.resize(at + kHeadBytes);
-  char* out = records_.data() + at;
-  out[0] = static_cast<char>(kind);
-  std::memcpy(out + 1, &column, 4);
-  std::memcpy(out + 5, &payload, 8);
+  char head[kHeadBytes];
+  head[0] = static_cast<char>(kind);
+  std::memcpy(head + 1, &column, 4);
+  std::memcpy(head + 5, &payload, 8);
+  records_.append(head, kHeadBytes);
 }
 
 void SheetValueBatch::expect_rows(uint32_t last_row) { add(kRows, 0, last_row); }
