@@ -7,6 +7,7 @@
 #include "common/io/detail/header_names.h"
 #include "common/io/read_error.h"
 #include "common/memory/huge_pages.h"
+#include "common/parallel/worker_pool.h"
 #include "common/text/missing_markers.h"
 
 namespace trelmor {
@@ -229,9 +230,12 @@ Table SheetTableBuilder::finish() {
   header.resize(width_);
   const std::vector<ColumnName> names = make_unique_column_names(header);
   columns_.resize(width_);
-  Table table;
-  for (size_t i = 0; i < width_; ++i) table.set_column(names[i], build_column(columns_[i]));
+  // Columns are typed and packed side by side: at a million rows each takes a while.
+  std::vector<std::optional<Column>> built(width_);
+  for_each_index(width_, [&](size_t i) { built[i].emplace(build_column(columns_[i])); });
   columns_.clear();
+  Table table;
+  for (size_t i = 0; i < width_; ++i) table.set_column(names[i], std::move(*built[i]));
   return table;
 }
 
