@@ -132,15 +132,22 @@ uint32_t SheetTableBuilder::text_code(uint32_t column, std::string_view text) {
 
 void SheetTableBuilder::add_shared_text(uint32_t column, uint32_t index, std::string_view text) {
   if (!header_done_) return add_text(column, text);
+  ++shared_cells_;
   if (columns_.size() <= column) columns_.resize(column + 1);
   std::vector<uint32_t>& known = columns_[column].shared_codes;
-  if (known.size() <= index) known.resize(std::max<size_t>(size_t{index} + 1, known.size() * 2), 0);
-  uint32_t code = known[index];
-  if (code == 0) {
-    code = is_missing_marker(text) ? kSharedMissing : text_code(column, text) + 1;
-    // text_code may have grown columns_: look the slot up again.
-    columns_[column].shared_codes[index] = code;
+  if (known.size() <= index) {
+    // The codes kept take room in proportion to the cells read: a few cells naming strings far
+    // down a long shared list must not make the reader hold much. Past that, texts are looked
+    // up as any other, to the same codes.
+    constexpr uint64_t kFreeEntries = uint64_t{1} << 16;
+    const size_t wanted = std::max<size_t>(size_t{index} + 1, known.size() * 2);
+    const uint64_t more = wanted - known.size();
+    if (shared_entries_ + more > 4 * shared_cells_ + kFreeEntries) return add_text(column, text);
+    shared_entries_ += more;
+    known.resize(wanted, 0);
   }
+  uint32_t& code = known[index];
+  if (code == 0) code = is_missing_marker(text) ? kSharedMissing : text_code(column, text) + 1;
   if (code == kSharedMissing) return;
   put(column, kText, code - 1);
 }

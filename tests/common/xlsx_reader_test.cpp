@@ -267,6 +267,27 @@ TEST(XlsxReader, SharedTextsKeepFirstSeenOrderPerColumn) {
   EXPECT_EQ(table.column(1).text_codes()[4], 1u);
 }
 
+// Cells naming strings far down a long shared list are read right both before and after
+// the reader keeps codes for that far: the same text keeps one code all along.
+TEST(XlsxReader, FarSharedStringsReadAlikeWhetherLookedUpOrKept) {
+  std::string items;
+  for (int i = 0; i < 100000; ++i) items += "<si><t>s" + std::to_string(i) + "</t></si>";
+  const std::vector<int> cycle = {99999, 5, 70000, 99999};
+  std::string rows = "<row r=\"1\">" + inline_text("A1", "a") + "</row>";
+  constexpr int kRows = 9000;
+  for (int r = 2; r <= kRows + 1; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>" +
+            std::to_string(cycle[r % cycle.size()]) + "</v></c></row>";
+  const Table table = read_xlsx_bytes(HandMadeWorkbook(rows, items).bytes(), "far.xlsx");
+  ASSERT_EQ(table.row_count(), size_t{kRows});
+  const Column& column = table.column(0);
+  EXPECT_EQ(column.dictionary().values(), std::vector<std::string>({"s70000", "s99999", "s5"}));
+  for (size_t row : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{8996}, size_t{8999}}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(column.text_at(row), "s" + std::to_string(cycle[(row + 2) % cycle.size()]));
+  }
+}
+
 // The dimension a sheet states is only a hint for making room: claiming far more or fewer
 // rows than there are, or something unreadable, changes nothing, not even under a small cell
 // limit.

@@ -80,6 +80,8 @@ class SheetTableBuilder {
   size_t width_ = 0;
   uint64_t expected_rows_ = 0;
   uint64_t planned_columns_ = 0;  // columns given room for expected_rows_ at once
+  uint64_t shared_cells_ = 0;     // table cells given as shared strings
+  uint64_t shared_entries_ = 0;   // the size of every column's shared_codes together
   std::vector<PendingColumn> columns_;
 };
 
