@@ -7,32 +7,8 @@
 // for the whole variant, which a busy machine's waiting does not inflate.
 // Usage: node bench/upload_steps.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS] [VARIANT...]
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
-
-// CPU milliseconds (user + system) used so far by the processes under this one: the browser's
-// and the server's, so that a busy machine's waiting does not count.
-const TICK_MS = 10;
-function cpuOfChildren() {
-  const parents = new Map();
-  const cpu = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-      cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) * TICK_MS);
-    } catch { /* gone meanwhile */ }
-  }
-  let total = 0;
-  for (const [pid, ms] of cpu) {
-    for (let p = parents.get(pid); p; p = parents.get(p)) {
-      if (p === process.pid) { total += ms; break; }
-    }
-  }
-  return total;
-}
+import { cpuOfChildren } from './process_cpu.mjs';
 
 const [serverBinary, csvFile, runsText, ...chosen] = process.argv.slice(2);
 if (!serverBinary || !csvFile) {

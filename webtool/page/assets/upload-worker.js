@@ -20,6 +20,9 @@ const PAIRS = new Uint16Array(4096).map((_, i) =>
 // and in memory already touched; the stream hands the browser each encoded slice as it is
 // made, so their count costs little.
 const SLICE_BYTES = 3 * 256 * 1024;
+// Reading progress goes to the page at most this often: a message per slice would redraw the
+// bar some two hundred times for a large file, on the page's thread.
+const PROGRESS_MS = 50;
 
 let current = null;  // {job, request, cancelled, reader}
 
@@ -94,6 +97,7 @@ async function encodeBody(state, file, filename, sliceBytes) {
   const buffers = [new Uint8Array((sliceBytes / 3) * 4), new Uint8Array((sliceBytes / 3) * 4)];
   let turn = 0;
   let done = 0;
+  let reported = performance.now();
   let started = false;
   let failure = null;  // the reading error itself, rather than the stream's own wording of it
   const stream = new ReadableStream({
@@ -119,7 +123,10 @@ async function encodeBody(state, file, filename, sliceBytes) {
         const encoded = buffers[turn++ & 1];
         controller.enqueue(encoded.subarray(0, encodeBase64Into(bytes, bytes.length, encoded)));
         done += bytes.length;
-        postMessage({ job: state.job, phase: 'reading', done, total: file.size });
+        if (done === file.size || performance.now() - reported >= PROGRESS_MS) {
+          reported = performance.now();
+          postMessage({ job: state.job, phase: 'reading', done, total: file.size });
+        }
       }
     },
   }, { highWaterMark: 0 });
