@@ -114,6 +114,9 @@ async function uploadTimings() {
         }
       }).observe(status, { childList: true, characterData: true, subtree: true });
     });
+    // The user points at the upload area to open the file chooser, which starts the worker.
+    await page.hover('#upload-data');
+    await page.waitForTimeout(200);
     const cpuBefore = cpuOfChildren();
     await page.setInputFiles('#upload-data input[type=file]', csvFile);
     await page.waitForFunction(() => window.uploadTiming.answered !== undefined, null, { timeout: 120000 });

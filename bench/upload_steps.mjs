@@ -8,7 +8,7 @@
 // Usage: node bench/upload_steps.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS] [VARIANT...]
 import { spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
-import { cpuOfChildren } from './process_cpu.mjs';
+import { cpuOf, usageOfChildren } from './process_cpu.mjs';
 
 const [serverBinary, csvFile, runsText, ...chosen] = process.argv.slice(2);
 if (!serverBinary || !csvFile) {
@@ -248,7 +248,10 @@ onmessage = async ({ data }) => {
     const t0 = performance.now();
     // js:SLICE_KB:PART_KB, the upload worker's way with other slice and part sizes (KB of 1024)
     const sized = /^js:(\\d+):(\\d+)$/.exec(data.variant);
+    // stream:SLICE_KB, the streamed way with another slice size
+    const streamSized = /^stream:(\\d+)$/.exec(data.variant);
     const t = sized ? await pipeline(data.file, 'js', sized[2] * 1024, sized[1] * 1024)
+      : streamSized ? await streamed(data.file, streamSized[1] * 1024, false)
       : await variants[data.variant](data.file);
     t.total = performance.now() - t0;
     postMessage(t);
@@ -318,7 +321,8 @@ try {
         document.body.append(input);
       });
       await page.setInputFiles('#probe', csvFile);
-      const cpuBefore = cpuOfChildren();
+      const before = usageOfChildren();
+      const serverBefore = cpuOf(server.pid);
       const t = variant === 'worker' ? await pageWorker(page) : await page.evaluate(async ({ code, variant }) => {
         const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
         const file = document.getElementById('probe').files[0];
@@ -330,7 +334,10 @@ try {
         return answer;
       }, { code: WORKER, variant });
       if (t.error) throw new Error(`${variant}: ${t.error}`);
-      t.cpu = cpuOfChildren() - cpuBefore;
+      const after = usageOfChildren();
+      t.cpu = after.cpu - before.cpu;
+      t.server_cpu = cpuOf(server.pid) - serverBefore;
+      t.kfaults = (after.faults - before.faults) / 1000;
       results[variant].push(t);
       console.log(`run ${run + 1} ${variant}: ${Object.entries(t).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ')}`);
       await context.close();
