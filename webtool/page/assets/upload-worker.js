@@ -92,9 +92,10 @@ async function encodeBody(state, file, filename, sliceBytes) {
   const head = text.encode(`{"inputs":["data:${mediaType};base64,`);
   const tail = text.encode(`",${JSON.stringify(filename)}]}`);
   const next = sliceReader(state, file, sliceBytes);
-  // The stream asks for the next slice only once the browser has taken the whole previous
-  // one (no chunks are queued ahead), so two buffers taking turns are never overwritten early.
-  const buffers = [new Uint8Array((sliceBytes / 3) * 4), new Uint8Array((sliceBytes / 3) * 4)];
+  // No chunk is queued ahead: the stream asks for the next slice only once the browser has
+  // taken the previous one, so of the buffers taking turns at most the last one or two
+  // enqueued can still be in use, and the third is free to overwrite.
+  const buffers = [0, 1, 2].map(() => new Uint8Array((sliceBytes / 3) * 4));
   let turn = 0;
   let done = 0;
   let reported = performance.now();
@@ -120,7 +121,7 @@ async function encodeBody(state, file, filename, sliceBytes) {
         controller.enqueue(tail);
         controller.close();
       } else {
-        const encoded = buffers[turn++ & 1];
+        const encoded = buffers[turn++ % buffers.length];
         controller.enqueue(encoded.subarray(0, encodeBase64Into(bytes, bytes.length, encoded)));
         done += bytes.length;
         if (done === file.size || performance.now() - reported >= PROGRESS_MS) {
