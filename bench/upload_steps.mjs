@@ -153,11 +153,11 @@ const variants = {
 // The encoded slices go into a stream that the browser turns into a blob itself: the renderer
 // keeps no copy of its own. CHUNK: bytes read per pull; fresh: a new output buffer per chunk
 // (otherwise a ring of reused ones).
-async function streamed(file, chunk, fresh) {
+async function streamed(file, chunk, fresh, ahead = 0) {
   const t = { read: 0, encode: 0 };
   const t0all = performance.now();
   const slices = byobSlices(file, chunk);
-  const ring = fresh ? [] : [0, 1, 2, 3].map(() => new Uint8Array((chunk / 3) * 4));
+  const ring = fresh ? [] : Array.from({ length: ahead + 4 }, () => new Uint8Array((chunk / 3) * 4));
   let turn = 0;
   const head = new TextEncoder().encode('{"inputs":["data:text/csv;base64,');
   const tail = new TextEncoder().encode('",' + JSON.stringify(file.name) + ']}');
@@ -175,7 +175,7 @@ async function streamed(file, chunk, fresh) {
       t.encode += performance.now() - t0;
       controller.enqueue(out.subarray(0, length));
     },
-  }, { highWaterMark: 0 });
+  }, { highWaterMark: ahead });
   const body = await new Response(stream).blob();
   t.stream_total = performance.now() - t0all;
   return finish(t, body);
@@ -249,9 +249,9 @@ onmessage = async ({ data }) => {
     // js:SLICE_KB:PART_KB, the upload worker's way with other slice and part sizes (KB of 1024)
     const sized = /^js:(\\d+):(\\d+)$/.exec(data.variant);
     // stream:SLICE_KB, the streamed way with another slice size
-    const streamSized = /^stream:(\\d+)$/.exec(data.variant);
+    const streamSized = /^stream:(\\d+)(?::(\\d+))?$/.exec(data.variant);
     const t = sized ? await pipeline(data.file, 'js', sized[2] * 1024, sized[1] * 1024)
-      : streamSized ? await streamed(data.file, streamSized[1] * 1024, false)
+      : streamSized ? await streamed(data.file, streamSized[1] * 1024, false, Number(streamSized[2] || 0))
       : await variants[data.variant](data.file);
     t.total = performance.now() - t0;
     postMessage(t);
