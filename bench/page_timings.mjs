@@ -2,11 +2,13 @@
 //   1. page ready: navigation to the load event, and to the first chart drawn, cold and warm cache;
 //   2. an upload of a large CSV: from choosing the file to the column choices, and the longest
 //      main-thread block meanwhile.
-// Usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS]
+// Usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS] [upload|page]
+//   (upload or page: only that half; with both, the upload runs at most 3 times)
 import { spawn } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { basename } from 'node:path';
 import { chromium } from 'playwright-core';
+import { cpuOfChildren } from './process_cpu.mjs';
 
 const [serverBinary, csvFile, runsText, only] = process.argv.slice(2);
 if (!serverBinary || !csvFile) {
@@ -72,7 +74,9 @@ async function uploadTimings() {
   const megabytes = (statSync(csvFile).size / 1e6).toFixed(0);
   const choices = [];
   const blocks = [];
-  for (let run = 0; run < Math.min(runs, 3); run++) {
+  const phases = { reading: [], sending: [], server: [] };
+  const cpus = [];
+  for (let run = 0; run < (only === 'upload' ? runs : Math.min(runs, 3)); run++) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     if (process.env.WORKER_OVERRIDE) {
@@ -110,17 +114,35 @@ async function uploadTimings() {
         }
       }).observe(status, { childList: true, characterData: true, subtree: true });
     });
+    // The user points at the upload area to open the file chooser, which starts the worker.
+    await page.hover('#upload-data');
+    await page.waitForTimeout(200);
+    const cpuBefore = cpuOfChildren();
     await page.setInputFiles('#upload-data input[type=file]', csvFile);
     await page.waitForFunction(() => window.uploadTiming.answered !== undefined, null, { timeout: 120000 });
+    cpus.push(cpuOfChildren() - cpuBefore);
     await page.waitForTimeout(200);  // let the last long task be reported
     const timing = await page.evaluate(() => window.uploadTiming);
     if (!timing.status.startsWith('Загружен')) throw new Error(timing.status);
     choices.push(timing.answered - timing.chosen);
+    // Each phase until the next one shows: reading and encoding, sending, the server's work
+    // and the page's filling of the column choices.
+    const { 'Отправка на сервер': sending, 'Обработка на сервере': processing } = timing.phases;
+    if (sending !== undefined && processing !== undefined) {
+      phases.reading.push(sending - timing.chosen);
+      phases.sending.push(processing - sending);
+      phases.server.push(timing.answered - processing);
+    }
     const marks = Object.entries(timing.phases).map(([phase, at]) => `${phase} from ${(at - timing.chosen).toFixed(0)} ms`);
-    console.log(`  run ${run + 1}: ${marks.join(', ')}, choices at ${(timing.answered - timing.chosen).toFixed(0)} ms`);
+    console.log(`  run ${run + 1}: ${marks.join(', ')}, choices at ${(timing.answered - timing.chosen).toFixed(0)} ms, cpu ${cpus.at(-1)} ms`);
     blocks.push(timing.longest);
     await context.close();
   }
   console.log(`upload of ${basename(csvFile)} (${megabytes} MB), choice to column choices: ${format(choices)}`);
+  if (phases.reading.length === choices.length) {
+    console.log(`upload phases: reading and encoding ${format(phases.reading)}; sending ${format(phases.sending)}; ` +
+      `server and column choices ${format(phases.server)}`);
+  }
+  console.log(`browser and server CPU time (user + system) per upload: ${format(cpus)}`);
   console.log(`longest main-thread block during the upload (long tasks of 50 ms and more; 0: none): ${format(blocks)}`);
 }

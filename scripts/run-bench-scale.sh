@@ -3,7 +3,8 @@
 # For a 1,000,000-row and a 10,000,000-row generated sales CSV: the reading speed, the full
 # batch run (calc mode, every role and option) with its peak memory, the styled workbook
 # report, and the dashboard build and filter actions through the window on the offscreen
-# platform. Prints one compact table at the end; each step's own output goes to OUT/logs.
+# platform, and the web tool's upload of the 1,000,000-row CSV in headless Chromium. Prints
+# one compact table at the end; each step's own output goes to OUT/logs.
 #
 # SCALE_DATA   folder of the CSVs (default bench/out); missing files are generated there once.
 # SCALE_OUT    folder of the logs and of the temporary outputs (default bench/out/scale).
@@ -147,6 +148,26 @@ if [ -x "$build/bench/bench_fresh_memory" ]; then
   fresh_line="fresh memory, 1 GiB: $("$build/bench/bench_fresh_memory" 1024 | paste -sd ';' -)"
 fi
 
+# The web tool's upload of the 1,000,000-row CSV in headless Chromium: from choosing the file
+# to the column choices, with the phases the upload area shows.
+upload_line=""
+test_server="$build/webtool/pallomir-test-server"
+if [[ " $sizes " == *" 1m "* ]]; then
+  if [ -x "$test_server" ] && [ -x /usr/bin/chromium ] && command -v node >/dev/null; then
+    echo "== 1m: upload through the page" >&2
+    u="$out/logs/upload_1m.txt"
+    if node bench/page_timings.mjs "$test_server" "$data/sales_1m.csv" "$reads" upload >"$u" 2>&1; then
+      upload_line="upload 1m ($(sed -nE 's/^upload of [^ ]+ \(([0-9]+ MB)\).*/\1/p' "$u") CSV, pallomir in headless Chromium), choice to column choices: $(
+        sed -nE 's/^upload of .*column choices: (.*)/\1/p' "$u")
+  phases: $(sed -nE 's/^upload phases: (.*)/\1/p' "$u")"
+    else
+      upload_line="upload 1m: failed, see $u"
+    fi
+  else
+    upload_line="upload 1m: not timed (needs $test_server, /usr/bin/chromium and node)"
+  fi
+fi
+
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   logs: $out/logs"
 printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n' \
@@ -155,6 +176,7 @@ printf '%-4s %6s %6s %7s | %6s %6s %6s %7s %5s | %6s %7s %7s | %7s %7s %7s %7s\n
 for line in "${table[@]}"; do echo "$line"; done
 [ -n "$xlsx_line" ] && echo "$xlsx_line"
 [ -n "$fresh_line" ] && echo "$fresh_line"
+[ -n "$upload_line" ] && echo "$upload_line"
 cat <<'EOF'
 read: bench_csv_read median; run: brevandt-cli --json, every role and option (wall, user and
 sys CPU, peak RSS and its ratio to the file size); rep: the same run with --report (wall, the
@@ -164,4 +186,6 @@ product again). bench_gui_flow's log also has each step's CPU time. xlsx: table-
 the generated workbook, median wall time, median CPU seconds (user + sys) and peak RSS, also
 with TRELMOR_THREADS=1. fresh memory: bench_fresh_memory, seconds per GiB to touch fresh
 memory for the first time and to write it again; runs pay the first for their peak memory.
+upload: bench/page_timings.mjs, the page in headless Chromium against pallomir-test-server,
+sales_1m.csv chosen in the upload area; the median and each run.
 EOF

@@ -351,38 +351,42 @@ async function slices_hover_then_redraw(page) {
 }
 
 // The upload worker sends the file as one base64 data URL, slice by slice; small slices put
-// the slice edges (and the padding of the last one) inside these small files.
+// the slice edges (and the padding of the last one) inside these small files, and the large
+// file spans several slices of the usual size, so the buffers the encoding reuses turn over.
+// The body must be byte for byte the JSON a plain encoding gives.
 test('the upload worker sends every file as its exact base64 data URL', async () => {
   const page = await openPage();
   const bodies = [];
   await page.route('**/api/binding/worker-check', async (route) => {
-    bodies.push(JSON.parse(route.request().postDataBuffer().toString('latin1')));
+    bodies.push(route.request().postDataBuffer());
     await route.fulfill({ contentType: 'application/json', body: '{"noUpdate":true}' });
   });
   const bytesOf = (size) => Buffer.from(Array.from({ length: size }, (_, i) => (i * 37 + size * 11) & 255));
-  const sizes = [0, 1, 2, 3, 5, 6, 7, 11, 12, 13, 100];
+  const cases = [0, 1, 2, 3, 5, 6, 7, 11, 12, 13, 100].map((size) => ({ size, name: `f${size}.csv`, slice: 6 }));
+  cases.push({ size: 3 * 786432 + 1001, name: 'отчёт "май"\\1.csv' });
   const answers = await page.evaluate(async (list) => {
     const app = [...document.scripts].find((s) => /\/assets\/app\.[0-9a-f]+\.js$/.test(s.src));
     const workerUrl = /\/assets\/upload-worker\.[0-9a-f]+\.js/.exec(await (await fetch(app.src)).text())[0];
     const worker = new Worker(workerUrl);
     const results = [];
-    for (const size of list) {
+    for (const { size, name, slice } of list) {
       const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 37 + size * 11) & 255);
-      const file = new File([bytes], `f${size}.csv`, { type: 'text/csv' });
+      const file = new File([bytes], name, { type: 'text/csv' });
       results.push(await new Promise((resolve) => {
         worker.onmessage = ({ data }) => {
           if (data.phase === 'answered' || data.phase === 'failed') resolve(data.phase);
         };
-        worker.postMessage({ type: 'upload', job: size, url: '/api/binding/worker-check', file, filename: `f${size}.csv`, sliceBytes: 6 });
+        worker.postMessage({ type: 'upload', job: size, url: '/api/binding/worker-check', file, filename: name, sliceBytes: slice });
       }));
     }
     worker.terminate();
     return results;
-  }, sizes);
-  assert.deepEqual(answers, sizes.map(() => 'answered'));
-  assert.equal(bodies.length, sizes.length);
-  sizes.forEach((size, i) => {
-    assert.deepEqual(bodies[i].inputs, [`data:text/csv;base64,${bytesOf(size).toString('base64')}`, `f${size}.csv`], `${size} bytes`);
+  }, cases);
+  assert.deepEqual(answers, cases.map(() => 'answered'));
+  assert.equal(bodies.length, cases.length);
+  cases.forEach(({ size, name }, i) => {
+    const expected = Buffer.from(`{"inputs":["data:text/csv;base64,${bytesOf(size).toString('base64')}",${JSON.stringify(name)}]}`);
+    assert.ok(bodies[i].equals(expected), `${size} bytes: the body differs from the plain encoding`);
   });
   await page.close();
 });

@@ -1,6 +1,6 @@
 // Sends an uploaded file to a binding off the page's main thread: reads the file in slices,
-// encodes each as base64 into blob parts, and posts the binding request made of those parts
-// (the whole file as a base64 data URL inside the JSON body), reporting progress all the way.
+// encodes each as base64 into a stream the browser makes the request body of, and posts that
+// body (the whole file as a base64 data URL inside JSON), reporting progress all the way.
 //
 // In:  {type: 'upload', job, url, file, filename[, sliceBytes]}   {type: 'cancel', job}
 //      (sliceBytes, a positive multiple of 3, replaces the usual slice size)
@@ -15,17 +15,20 @@ const CODES = new Uint8Array(64).map((_, i) => ALPHABET.charCodeAt(i));
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 const PAIRS = new Uint16Array(4096).map((_, i) =>
   LITTLE_ENDIAN ? CODES[i >> 6] | (CODES[i & 63] << 8) : (CODES[i >> 6] << 8) | CODES[i & 63]);
-// A multiple of 3 bytes, so that every slice encodes without padding except the last. Large
-// slices keep the number of blob parts small; each costs a round trip to the browser.
-const SLICE_BYTES = 3 * 4 * 1024 * 1024;
+// A multiple of 3 bytes, so that every slice encodes without padding except the last. Small
+// slices keep the buffers read into and encoded into small, so they stay in the CPU's cache
+// and in memory already touched; the stream hands the browser each encoded slice as it is
+// made, so their count costs little.
+const SLICE_BYTES = 3 * 256 * 1024;
+// Reading progress goes to the page at most this often: a message per slice would redraw the
+// bar some two hundred times for a large file, on the page's thread.
+const PROGRESS_MS = 50;
 
 let current = null;  // {job, request, cancelled, reader}
 
 // Encodes bytes[0, length) as base64 into `out` (room for 4 bytes per 3) and returns the
 // length written. Fresh memory is slow to touch, far slower than the encoding itself, so the
-// caller hands in the same buffers for every slice and the blob takes a copy. Encoding every
-// slice straight into one buffer for the whole body saves that copy but touches as much fresh
-// memory, and measured slower, as one blob and slower still sent as a typed array.
+// caller hands in the same few buffers for every slice.
 function encodeBase64Into(bytes, length, out) {
   const pairs = new Uint16Array(out.buffer, out.byteOffset, out.length >> 1);
   const whole = length - (length % 3);
@@ -79,19 +82,62 @@ function sliceReader(state, file, sliceBytes) {
   };
 }
 
-async function encodeFile(state, file, sliceBytes) {
+// The whole request body, `{"inputs":["data:TYPE;base64,…","NAME"]}`, as a blob that the
+// browser builds from a stream of encoded slices. Blob parts made here would each be copied
+// into fresh memory of this worker before the browser copies them again; a stream goes to the
+// browser's blob store with no copy of our own. Resolves to null once cancelled.
+async function encodeBody(state, file, filename, sliceBytes) {
   const mediaType = /^[\w.+-]+\/[\w.+-]+$/.test(file.type) ? file.type : 'application/octet-stream';
-  const parts = [`data:${mediaType};base64,`];
+  const text = new TextEncoder();
+  const head = text.encode(`{"inputs":["data:${mediaType};base64,`);
+  const tail = text.encode(`",${JSON.stringify(filename)}]}`);
   const next = sliceReader(state, file, sliceBytes);
-  const encoded = new Uint8Array((sliceBytes / 3) * 4);
+  // No chunk is queued ahead: the stream asks for the next slice only once the browser has
+  // taken the previous one, so of the buffers taking turns at most the last one or two
+  // enqueued can still be in use, and the third is free to overwrite.
+  const buffers = [0, 1, 2].map(() => new Uint8Array((sliceBytes / 3) * 4));
+  let turn = 0;
   let done = 0;
-  for (let bytes = await next(); bytes !== null; bytes = await next()) {
+  let reported = performance.now();
+  let started = false;
+  let failure = null;  // the reading error itself, rather than the stream's own wording of it
+  const stream = new ReadableStream({
+    async pull(controller) {
+      if (!started) {
+        started = true;
+        controller.enqueue(head);
+        return;
+      }
+      let bytes;
+      try {
+        bytes = await next();
+      } catch (error) {
+        failure = error;
+        throw error;
+      }
+      if (state.cancelled) {
+        controller.error(new Error('cancelled'));
+      } else if (bytes === null) {
+        controller.enqueue(tail);
+        controller.close();
+      } else {
+        const encoded = buffers[turn++ % buffers.length];
+        controller.enqueue(encoded.subarray(0, encodeBase64Into(bytes, bytes.length, encoded)));
+        done += bytes.length;
+        if (done === file.size || performance.now() - reported >= PROGRESS_MS) {
+          reported = performance.now();
+          postMessage({ job: state.job, phase: 'reading', done, total: file.size });
+        }
+      }
+    },
+  }, { highWaterMark: 0 });
+  try {
+    const body = await new Response(stream, { headers: { 'Content-Type': 'application/json' } }).blob();
+    return state.cancelled ? null : body;
+  } catch (error) {
     if (state.cancelled) return null;
-    parts.push(new Blob([encoded.subarray(0, encodeBase64Into(bytes, bytes.length, encoded))]));
-    done += bytes.length;
-    postMessage({ job: state.job, phase: 'reading', done, total: file.size });
+    throw failure || error;
   }
-  return state.cancelled ? null : parts;
 }
 
 function send(state, url, body) {
@@ -117,10 +163,8 @@ async function upload({ job, url, file, filename, sliceBytes }) {
   try {
     postMessage({ job, phase: 'reading', done: 0, total: file.size });
     const validSlice = Number.isInteger(sliceBytes) && sliceBytes > 0 && sliceBytes % 3 === 0;
-    const parts = await encodeFile(state, file, validSlice ? sliceBytes : SLICE_BYTES);
-    if (parts === null) return;
-    const body = new Blob(['{"inputs":["', ...parts, '",', JSON.stringify(filename), ']}'], { type: 'application/json' });
-    parts.length = 0;
+    const body = await encodeBody(state, file, filename, validSlice ? sliceBytes : SLICE_BYTES);
+    if (body === null) return;
     const answer = await send(state, url, body);
     if (answer !== null && !state.cancelled) postMessage({ job, phase: 'answered', ...answer });
   } catch (error) {
