@@ -8,8 +8,9 @@ namespace trelmor {
 namespace {
 
 // A record is its kind, its column and an 8-byte payload; a text's bytes follow, the payload
-// giving their count.
-enum Kind : uint8_t { kRows, kWhole, kFraction, kBool, kText, kShared, kDate, kEndRow };
+// giving their count. A number's text follows its 4-byte count; the payload holds its row
+// and style.
+enum Kind : uint8_t { kRows, kWhole, kFraction, kBool, kText, kShared, kDate, kNumber, kEndRow };
 constexpr size_t kHeadBytes = 1 + 4 + 8;
 
 }  // namespace
@@ -40,6 +41,13 @@ void SheetValueBatch::add_shared_text(uint32_t column, uint32_t index) {
 void SheetValueBatch::add_datetime(uint32_t column, DateTime value) {
   add(kDate, column, static_cast<uint64_t>(value.micros));
 }
+void SheetValueBatch::add_number_text(uint32_t column, uint32_t row, uint32_t style,
+                                      std::string_view text) {
+  add(kNumber, column, uint64_t{row} << 32 | style);
+  const auto size = static_cast<uint32_t>(text.size());
+  records_.append(reinterpret_cast<const char*>(&size), 4);
+  records_.append(text);
+}
 void SheetValueBatch::end_row() { add(kEndRow, 0, 0); }
 
 void SheetValueBatch::replay(SheetValueSink& sink) const {
@@ -63,6 +71,15 @@ void SheetValueBatch::replay(SheetValueSink& sink) const {
         break;
       case kShared: sink.add_shared_text(column, static_cast<uint32_t>(payload)); break;
       case kDate: sink.add_datetime(column, DateTime{static_cast<int64_t>(payload)}); break;
+      case kNumber: {
+        uint32_t size = 0;
+        std::memcpy(&size, at, 4);
+        at += 4;
+        sink.add_number_text(column, static_cast<uint32_t>(payload >> 32),
+                             static_cast<uint32_t>(payload), std::string_view(at, size));
+        at += size;
+        break;
+      }
       default: sink.end_row(); break;
     }
   }

@@ -53,6 +53,11 @@ class BatchingSink final : public SheetValueSink {
     batch_.add_datetime(column, value);
     hand_over_when_full();
   }
+  void add_number_text(uint32_t column, uint32_t row, uint32_t style,
+                       std::string_view text) override {
+    batch_.add_number_text(column, row, style, text);
+    hand_over_when_full();
+  }
   void end_row() override { batch_.end_row(); }
 
   // Hands over what is pending, then the end or the failure.

@@ -12,11 +12,12 @@ namespace trelmor {
 
 namespace {
 
-// Hands interpreted values to the table builder, shared strings looked up.
+// Hands values to the table builder, shared strings looked up and number texts read.
 class BuilderValues final : public SheetValueSink {
  public:
-  BuilderValues(const SharedStrings& strings, SheetTableBuilder& builder)
-      : strings_(strings), builder_(builder) {}
+  BuilderValues(const std::string& source_name, const SheetLookups& lookups,
+                SheetTableBuilder& builder)
+      : strings_(lookups.strings), builder_(builder), numbers_(source_name, lookups, *this) {}
 
   void expect_rows(uint32_t last_row) override { builder_.expect_rows(last_row); }
   void add_whole(uint32_t column, int64_t value) override { builder_.add_whole(column, value); }
@@ -33,22 +34,27 @@ class BuilderValues final : public SheetValueSink {
   void add_datetime(uint32_t column, DateTime value) override {
     builder_.add_datetime(column, value);
   }
+  void add_number_text(uint32_t column, uint32_t row, uint32_t style,
+                       std::string_view text) override {
+    numbers_.cell(SheetCell{column, row, style, CellType::Number, text});
+  }
   void end_row() override { builder_.end_row(); }
 
  private:
   const SharedStrings& strings_;
   SheetTableBuilder& builder_;
+  SheetCellWriter numbers_;  // reads number cells into this sink's other values
 };
 
 // The table of the sheet that `parse` streams into the handler it is given. Threaded, the
-// parsing and the reading of the values run on a thread of its own and the table is built
-// from them on this one.
+// parsing and the reading of most values run on a thread of its own and the table is built
+// from them on this one; numbers are read here, which leaves the two threads about as busy.
 Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
                         const SheetLookups& lookups, const PartParse& parse) {
   SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
-  BuilderValues values(lookups.strings, builder);
+  BuilderValues values(archive.source_name(), lookups, builder);
   const auto read_values = [&](SheetValueSink& sink) {
-    SheetCellWriter writer(archive.source_name(), lookups, sink);
+    SheetCellWriter writer(archive.source_name(), lookups, sink, &sink != &values);
     SheetHandler handler(archive.source_name(), lookups, writer);
     parse(handler, archive.pipeline().cell_shortcut ? &handler : nullptr);
   };

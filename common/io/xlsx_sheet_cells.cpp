@@ -65,7 +65,11 @@ void SheetCellWriter::add_escaped_text(const SheetCell& cell) {
 void SheetCellWriter::cell(const SheetCell& cell) {
   switch (cell.type) {
     case CellType::Number:
-      if (!cell.text.empty()) add_number(cell);
+      if (cell.text.empty()) break;
+      if (numbers_as_text_)
+        values_.add_number_text(cell.column, cell.row, cell.style, cell.text);
+      else
+        add_number(cell);
       break;
     case CellType::SharedString: add_shared_string(cell); break;
     case CellType::InlineString:

@@ -24,6 +24,10 @@ class SheetValueSink {
   // Shared string `index`, already checked to exist.
   virtual void add_shared_text(uint32_t column, uint32_t index) = 0;
   virtual void add_datetime(uint32_t column, DateTime value) = 0;
+  // A number cell as written, for the receiver to read (row and style for its messages and
+  // dates): the reading thread hands numbers on unread when it is the busier one.
+  virtual void add_number_text(uint32_t column, uint32_t row, uint32_t style,
+                               std::string_view text) = 0;
   virtual void end_row() = 0;
 };
 
@@ -37,6 +41,8 @@ class SheetValueBatch final : public SheetValueSink {
   void add_text(uint32_t column, std::string_view text) override;
   void add_shared_text(uint32_t column, uint32_t index) override;
   void add_datetime(uint32_t column, DateTime value) override;
+  void add_number_text(uint32_t column, uint32_t row, uint32_t style,
+                       std::string_view text) override;
   void end_row() override;
 
   size_t bytes() const { return records_.size(); }

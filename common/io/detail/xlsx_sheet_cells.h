@@ -52,8 +52,14 @@ class SheetCellSink {
 // Throws ReadError naming the cell for values the workbook cannot hold.
 class SheetCellWriter : public SheetCellSink {
  public:
-  SheetCellWriter(std::string source_name, const SheetLookups& lookups, SheetValueSink& values)
-      : source_name_(std::move(source_name)), lookups_(lookups), values_(values) {}
+  // With `numbers_as_text`, number cells go on as add_number_text, for a writer on the
+  // receiving side to read.
+  SheetCellWriter(std::string source_name, const SheetLookups& lookups, SheetValueSink& values,
+                  bool numbers_as_text = false)
+      : source_name_(std::move(source_name)),
+        lookups_(lookups),
+        values_(values),
+        numbers_as_text_(numbers_as_text) {}
 
   void cell(const SheetCell& cell) override;
   void end_row() override { values_.end_row(); }
@@ -70,6 +76,7 @@ class SheetCellWriter : public SheetCellSink {
   std::string source_name_;
   const SheetLookups& lookups_;
   SheetValueSink& values_;
+  bool numbers_as_text_;
   std::string scratch_;
 };
 
