@@ -4,10 +4,9 @@
 //      main-thread block meanwhile.
 // Usage: node bench/page_timings.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS] [upload|page]
 //   (upload or page: only that half; with both, the upload runs at most 3 times)
-import { spawn } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { basename } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium, startTestServer } from './browser_session.mjs';
 import { cpuOfChildren } from './process_cpu.mjs';
 
 const [serverBinary, csvFile, runsText, only] = process.argv.slice(2);
@@ -17,18 +16,8 @@ if (!serverBinary || !csvFile) {
 }
 const runs = Number(runsText || 5);
 
-const server = spawn(serverBinary, ['0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const baseUrl = await new Promise((resolve, reject) => {
-  server.on('error', reject);
-  server.stdout.on('data', (chunk) => {
-    const match = /listening on (\d+)/.exec(chunk.toString());
-    if (match) resolve(`http://127.0.0.1:${match[1]}`);
-  });
-});
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
+const { server, baseUrl } = await startTestServer(serverBinary);
+const browser = await launchChromium();
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const format = (values) => `median ${median(values).toFixed(0)} ms (${values.map((v) => v.toFixed(0)).join(', ')})`;

@@ -6,8 +6,7 @@
 // Figures: milliseconds per step, and cpu: the browser's and server's CPU time (user + system)
 // for the whole variant, which a busy machine's waiting does not inflate.
 // Usage: node bench/upload_steps.mjs PALLOMIR_TEST_SERVER CSV_FILE [RUNS] [VARIANT...]
-import { spawn } from 'node:child_process';
-import { chromium } from 'playwright-core';
+import { launchChromium, startTestServer } from './browser_session.mjs';
 import { cpuOf, usageOfChildren } from './process_cpu.mjs';
 
 const [serverBinary, csvFile, runsText, ...chosen] = process.argv.slice(2);
@@ -289,18 +288,8 @@ function pageWorker(page) {
   });
 }
 
-const server = spawn(serverBinary, ['0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const baseUrl = await new Promise((resolve, reject) => {
-  server.on('error', reject);
-  server.stdout.on('data', (chunk) => {
-    const match = /listening on (\d+)/.exec(chunk.toString());
-    if (match) resolve(`http://127.0.0.1:${match[1]}`);
-  });
-});
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
+const { server, baseUrl } = await startTestServer(serverBinary);
+const browser = await launchChromium();
 // Left out unless named: js_one_xhr (some 20 s a run), the read_* and js_blobs_* variants.
 const ALL = ['worker', 'read_encode_only', 'stream_only', 'stream_ring_1m', 'js_blobs', 'js_one_blob', 'native_strings', 'reader_data_url'];
 const variants = chosen.length ? chosen : ALL;
