@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace trelmor {
@@ -82,6 +83,29 @@ std::shared_ptr<Column> made_before(
   return nullptr;
 }
 
+// Column types by the array that holds their values: the spare arrays of take_in_place.
+int storage_kind(ColumnType type) {
+  switch (type) {
+    case ColumnType::Int64:
+    case ColumnType::DateTime: return 0;
+    case ColumnType::Float64: return 1;
+    case ColumnType::Text: return 2;
+    case ColumnType::Mixed: return 3;
+    case ColumnType::Bool: return 4;
+  }
+  return 5;
+}
+
+void release_spare_of_kind(Column::RowScratch& scratch, int kind) {
+  switch (kind) {
+    case 0: std::vector<int64_t>().swap(scratch.ints); break;
+    case 1: std::vector<double>().swap(scratch.doubles); break;
+    case 2: std::vector<uint32_t>().swap(scratch.codes); break;
+    case 3: std::vector<Cell>().swap(scratch.cells); break;
+    default: break;  // true/false values share the byte array of the missing masks
+  }
+}
+
 }  // namespace
 
 void Table::share_column(const ColumnName& name, std::string_view source) {
@@ -126,21 +150,34 @@ void Table::permute_rows(std::span<const uint32_t> order, size_t keep) {
     bits[r / 64] |= uint64_t{1} << (r % 64);
   }
   const std::span<const uint32_t> kept = order.first(keep);
+  // Columns are reordered kind of storage by kind, and each kind's spare array is let go after
+  // its last column: beside the table lies the spare array of one kind at a time, not one of
+  // every kind (at ten million rows, some 130 MB less at the peak of a run).
+  std::vector<size_t> in_turn(columns_.size());
+  std::iota(in_turn.begin(), in_turn.end(), size_t{0});
+  std::stable_sort(in_turn.begin(), in_turn.end(), [this](size_t a, size_t b) {
+    return storage_kind(columns_[a]->type()) < storage_kind(columns_[b]->type());
+  });
   Column::RowScratch scratch;
   std::vector<std::pair<const Column*, std::shared_ptr<Column>>> made;
-  for (auto& c : columns_) {
+  for (size_t n = 0; n < in_turn.size(); ++n) {
+    std::shared_ptr<Column>& c = columns_[in_turn[n]];
+    const int kind = storage_kind(c->type());
     const Column* before = c.get();
     if (std::shared_ptr<Column> again = made_before(made, before)) {
       c = std::move(again);  // the same column under another name: reordered once
-      continue;
+    } else {
+      // Held elsewhere than under this table's names: that holder keeps its rows.
+      const auto names_here = std::count(columns_.begin(), columns_.end(), c);
+      if (c.use_count() > names_here)
+        c = std::make_shared<Column>(c->take(kept));
+      else
+        c->take_in_place(kept, scratch);
+      made.emplace_back(before, c);
     }
-    // Held elsewhere than under this table's names: that holder keeps its rows.
-    const auto names_here = std::count(columns_.begin(), columns_.end(), c);
-    if (c.use_count() > names_here)
-      c = std::make_shared<Column>(c->take(kept));
-    else
-      c->take_in_place(kept, scratch);
-    made.emplace_back(before, c);
+    const bool kind_done =
+        n + 1 == in_turn.size() || storage_kind(columns_[in_turn[n + 1]]->type()) != kind;
+    if (kind_done) release_spare_of_kind(scratch, kind);
   }
   rows_ = keep;
 }

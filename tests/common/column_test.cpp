@@ -105,6 +105,10 @@ TEST(Table, PermuteRowsMatchesTakeRowsAndLeavesCopiesAlone) {
   t.set_column("d", Column::datetimes({5, 4, 3, 2, 1}));
   t.set_column("m", Column::mixed({Cell{int64_t{1}}, Cell{std::string("x")}, Cell{}, Cell{2.5},
                                    Cell{DateTime{7}}}));
+  // Second columns of a kind, apart from the first: their spare arrays are passed on.
+  t.set_column("f2", Column::float64s({9.5, 8.5, NAN, 6.5, 5.5}));
+  t.set_column("s2", Column::texts({{"v"}, std::nullopt, {"x"}, {"y"}, {"z"}}));
+  t.set_column("i2", Column::int64s({20, 21, 22, 23, 24}, {0, 0, 0, 1, 0}));
   struct Case {
     std::vector<uint32_t> order;
     size_t keep;
