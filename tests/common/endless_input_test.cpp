@@ -10,20 +10,14 @@
 #include "common/io/read_error.h"
 #include "common/io/workbook_reader.h"
 #include "tests/support/files.h"
+#include "tests/support/read_failure.h"
 
 namespace trelmor {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::failure_of;
 
-std::string failure_of(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const ReadError& e) {
-    return e.what();
-  }
-  return "(read without error)";
-}
+namespace fs = std::filesystem;
 
 TEST(EndlessInput, IsAReadErrorNamingTheFile) {
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";

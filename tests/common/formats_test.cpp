@@ -8,20 +8,14 @@
 #include "common/io/read_error.h"
 #include "common/io/workbook_reader.h"
 #include "tests/common/workbook_test_support.h"
+#include "tests/support/read_failure.h"
 
 namespace trelmor {
 namespace {
 
-using namespace testing_support;
+using test_support::failure_of;
 
-std::string failure_of(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const ReadError& e) {
-    return e.what();
-  }
-  return "(read without error)";
-}
+using namespace testing_support;
 
 TEST(WorkbookFormat, ToldFromTheFirstBytes) {
   struct Case {

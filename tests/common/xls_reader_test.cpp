@@ -17,9 +17,12 @@
 #include "common/io/workbook_reader.h"
 #include "tests/common/workbook_test_support.h"
 #include "tests/support/fifo_peers.h"
+#include "tests/support/read_failure.h"
 
 namespace trelmor {
 namespace {
+
+using test_support::failure_of;
 
 using namespace testing_support;
 using T = ColumnType;
@@ -161,15 +164,6 @@ TEST(XlsReader, AWorkbookInAPipeIsRead) {
     test_support::FifoWriter writer(pipe, bytes, false);
     expect_table(read(pipe), expected_layout_columns());
   }
-}
-
-std::string failure_of(const std::function<Table()>& read) {
-  try {
-    read();
-  } catch (const ReadError& e) {
-    return e.what();
-  }
-  return "(read without error)";
 }
 
 TEST(XlsReader, WhatNeverEndsIsStoppedAtTheDeadline) {
