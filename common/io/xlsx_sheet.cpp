@@ -54,7 +54,9 @@ Table build_sheet_table(ZipArchive& archive, const ZipPartReader& reader,
   SheetTableBuilder builder(archive.source_name(), archive.limits().max_cells);
   BuilderValues values(archive.source_name(), lookups, builder);
   const auto read_values = [&](SheetValueSink& sink) {
-    SheetCellWriter writer(archive.source_name(), lookups, sink, &sink != &values);
+    // Handed across to this thread, number cells go unread; this side reads them.
+    const bool relayed = &sink != &values;
+    SheetCellWriter writer(archive.source_name(), lookups, sink, relayed);
     SheetHandler handler(archive.source_name(), lookups, writer);
     parse(handler, archive.pipeline().cell_shortcut ? &handler : nullptr);
   };
