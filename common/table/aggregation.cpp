@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "common/table/compensated_sum.h"
@@ -57,6 +58,20 @@ std::vector<int64_t> counts_of(Groups groups, size_t count, const Column& values
   return counts;
 }
 
+std::vector<double> means_from(const std::vector<CompensatedSum>& sums,
+                               const std::vector<int64_t>& n) {
+  std::vector<double> means(sums.size(), nan());
+  for (size_t g = 0; g < sums.size(); ++g)
+    if (n[g] > 0) means[g] = sums[g].value() / static_cast<double>(n[g]);
+  return means;
+}
+
+Column float_sums(const std::vector<CompensatedSum>& sums) {
+  std::vector<double> out(sums.size());
+  for (size_t g = 0; g < sums.size(); ++g) out[g] = sums[g].value();
+  return Column::float64s(std::move(out));
+}
+
 // Group means; int64 and bool values are summed exactly before the division.
 std::vector<double> means_of(Groups groups, size_t count, const Column& values,
                              const NumberValues& v) {
@@ -70,16 +85,11 @@ std::vector<double> means_of(Groups groups, size_t count, const Column& values,
       if (n[g] > 0) means[g] = static_cast<double>(sums[g]) / static_cast<double>(n[g]);
     return means;
   }
-  const auto sums = sums_of(groups, count, v);
-  for (size_t g = 0; g < count; ++g)
-    if (n[g] > 0) means[g] = sums[g].value() / static_cast<double>(n[g]);
-  return means;
+  return means_from(sums_of(groups, count, v), n);
 }
 
-Column sample_std(Groups groups, size_t count, const Column& values) {
-  const NumberValues v(values, "std");
-  const std::vector<double> means = means_of(groups, count, values, v);
-  const std::vector<int64_t> n = counts_of(groups, count, values);
+Column sample_std_from(Groups groups, size_t count, const NumberValues& v,
+                       const std::vector<double>& means, const std::vector<int64_t>& n) {
   // Second pass over the deviations: steadier than one-pass formulas when the mean is large.
   std::vector<CompensatedSum> squares(count);
   for (size_t i = 0; i < groups.size(); ++i) {
@@ -91,6 +101,12 @@ Column sample_std(Groups groups, size_t count, const Column& values) {
   for (size_t g = 0; g < count; ++g)
     if (n[g] >= 2) out[g] = std::sqrt(squares[g].value() / static_cast<double>(n[g] - 1));
   return Column::float64s(std::move(out));
+}
+
+Column sample_std(Groups groups, size_t count, const Column& values) {
+  const NumberValues v(values, "std");
+  const std::vector<double> means = means_of(groups, count, values, v);
+  return sample_std_from(groups, count, v, means, counts_of(groups, count, values));
 }
 
 Column medians(Groups groups, size_t count, const Column& values) {
@@ -202,10 +218,7 @@ Column aggregate(Groups groups, size_t count, const Column& values, Aggregate ki
   switch (kind) {
     case Aggregate::Sum: {
       if (is_int_like(values)) return sum_of_ints(groups, count, values);
-      const auto sums = sums_of(groups, count, NumberValues(values, "sum"));
-      std::vector<double> out(count);
-      for (size_t g = 0; g < count; ++g) out[g] = sums[g].value();
-      return Column::float64s(std::move(out));
+      return float_sums(sums_of(groups, count, NumberValues(values, "sum")));
     }
     case Aggregate::Mean:
       return Column::float64s(means_of(groups, count, values, NumberValues(values, "mean")));
@@ -224,6 +237,27 @@ Column aggregate(Groups groups, size_t count, const Column& values, Aggregate ki
 
 Column aggregate(const Grouping& grouping, const Column& values, Aggregate kind) {
   return aggregate(grouping.group_of_row, grouping.group_count(), values, kind);
+}
+
+GroupAggregates::GroupAggregates(const Grouping& grouping, const Column& values)
+    : grouping_(grouping), values_(values) {}
+
+Column GroupAggregates::aggregate(Aggregate kind) {
+  const Groups groups = grouping_.group_of_row;
+  const size_t count = grouping_.group_count();
+  const bool shared = values_.type() == ColumnType::Float64 && groups.size() == values_.size() &&
+                      (kind == Aggregate::Sum || kind == Aggregate::Mean ||
+                       kind == Aggregate::Std || kind == Aggregate::Count);
+  if (!shared) return trelmor::aggregate(grouping_, values_, kind);
+  // A float64 column is read in place: no copy to keep.
+  const NumberValues v(values_, aggregate_name(kind));
+  if (!counts_) counts_ = counts_of(groups, count, values_);
+  if (kind == Aggregate::Count) return Column::int64s(*counts_);
+  if (!sums_) sums_ = sums_of(groups, count, v);
+  if (kind == Aggregate::Sum) return float_sums(*sums_);
+  if (!means_) means_ = means_from(*sums_, *counts_);
+  if (kind == Aggregate::Mean) return Column::float64s(*means_);
+  return sample_std_from(groups, count, v, *means_, *counts_);
 }
 
 Table group_by(const Table& table, const std::vector<std::string>& keys,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/table/compensated_sum.h"
 #include "common/table/grouping.h"
 
 namespace trelmor {
@@ -38,6 +40,23 @@ std::string_view aggregate_name(Aggregate kind);
 Column aggregate(std::span<const uint32_t> group_of_row, size_t group_count, const Column& values,
                  Aggregate kind);
 Column aggregate(const Grouping& grouping, const Column& values, Aggregate kind);
+
+// Aggregations of one value column over one grouping that share their passes over the rows:
+// the counts, sums and means that Sum, Mean, Std and Count of a float64 column have in common
+// are taken once. Each result equals aggregate(grouping, values, kind). Holds references to
+// both, which must outlive it.
+class GroupAggregates {
+ public:
+  GroupAggregates(const Grouping& grouping, const Column& values);
+  Column aggregate(Aggregate kind);
+
+ private:
+  const Grouping& grouping_;
+  const Column& values_;
+  std::optional<std::vector<int64_t>> counts_;
+  std::optional<std::vector<CompensatedSum>> sums_;
+  std::optional<std::vector<double>> means_;
+};
 
 struct Aggregation {
   std::string column;  // the value column

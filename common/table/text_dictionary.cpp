@@ -10,9 +10,6 @@ namespace trelmor {
 
 namespace {
 
-using text_hash_detail::load32;
-using text_hash_detail::load64;
-
 constexpr uint64_t slot_of(uint64_t hash, uint32_t code) {
   return (hash << 32) | (uint64_t{code} + 1);
 }
@@ -20,27 +17,6 @@ constexpr bool slot_empty(uint64_t slot) { return slot == 0; }
 constexpr uint32_t slot_code(uint64_t slot) { return static_cast<uint32_t>(slot) - 1; }
 constexpr bool slot_tag_matches(uint64_t slot, uint64_t hash) {
   return (slot >> 32) == (hash & 0xFFFFFFFFULL);
-}
-
-// Most texts in a table are short: compare those with two overlapping word loads instead of
-// a library call.
-inline bool same_text(std::string_view stored, std::string_view text) {
-  const size_t n = text.size();
-  if (stored.size() != n) return false;
-  const char* a = stored.data();
-  const char* b = text.data();
-  if (n >= 8 && n <= 16) {
-    return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
-  }
-  if (n > 16 && n <= 32) {
-    return ((load64(a) ^ load64(b)) | (load64(a + 8) ^ load64(b + 8)) |
-            (load64(a + n - 16) ^ load64(b + n - 16)) | (load64(a + n - 8) ^ load64(b + n - 8))) ==
-           0;
-  }
-  if (n >= 4 && n < 8) {
-    return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
-  }
-  return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
 // Room for `count` elements at least, growing by doubling, on huge pages once large.
@@ -74,9 +50,12 @@ uint32_t TextDictionary::find(std::string_view text) const {
   }
 }
 
+// Filled to three quarters at most: with each slot's hash tag, a probe past the first slot
+// rarely leaves its cache line, and a column of ten million distinct texts keeps a table of
+// 16M slots (128 MiB) rather than 32M.
 void TextDictionary::make_room(size_t more) {
   size_t capacity = slots_.empty() ? 64 : slots_.size();
-  while ((size() + more) * 2 > capacity) capacity *= 2;
+  while ((size() + more) * 4 > capacity * 3) capacity *= 2;
   if (capacity > slots_.size()) rehash(capacity);
 }
 

@@ -65,4 +65,28 @@ inline uint64_t hash_text(std::string_view text) {
   return fold_multiply(k1 ^ n, fold_multiply(a ^ k1, b ^ h) ^ k2);
 }
 
+// Whether two texts are equal. Most texts in a table are short: those are compared with two
+// overlapping word loads instead of a library call. Inline, as it runs for most text cells
+// read.
+inline bool same_text(std::string_view stored, std::string_view text) {
+  using text_hash_detail::load32;
+  using text_hash_detail::load64;
+  const size_t n = text.size();
+  if (stored.size() != n) return false;
+  const char* a = stored.data();
+  const char* b = text.data();
+  if (n >= 8 && n <= 16) {
+    return ((load64(a) ^ load64(b)) | (load64(a + n - 8) ^ load64(b + n - 8))) == 0;
+  }
+  if (n > 16 && n <= 32) {
+    return ((load64(a) ^ load64(b)) | (load64(a + 8) ^ load64(b + 8)) |
+            (load64(a + n - 16) ^ load64(b + n - 16)) | (load64(a + n - 8) ^ load64(b + n - 8))) ==
+           0;
+  }
+  if (n >= 4 && n < 8) {
+    return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+  }
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 }  // namespace trelmor

@@ -39,6 +39,20 @@ CalendarBins make_bins(const Column& dates, UnitOf unit_of, LabelOf label_of) {
                      std::to_string(kMaxCalendarBins));
   out.labels.reserve(count);
   for (int64_t u = first; u <= last; ++u) out.labels.push_back(label_of(u));
+  // Rows far outnumber the days they span in a sales table: each day's bin is worked out
+  // once rather than once per row.
+  const int64_t first_day = day_number(DateTime{lo});
+  const uint64_t days = static_cast<uint64_t>(day_number(DateTime{hi}) - first_day) + 1;
+  if (days <= n) {
+    std::vector<uint32_t> bin_of_day(days);
+    for (uint64_t d = 0; d < days; ++d)
+      bin_of_day[d] = static_cast<uint32_t>(unit_of(first_day + static_cast<int64_t>(d)) - first);
+    for (size_t i = 0; i < n; ++i)
+      if (!dates.is_missing(i))
+        out.bin_of_row[i] =
+            bin_of_day[static_cast<size_t>(day_number(DateTime{micros[i]}) - first_day)];
+    return out;
+  }
   for (size_t i = 0; i < n; ++i)
     if (!dates.is_missing(i))
       out.bin_of_row[i] = static_cast<uint32_t>(unit_of(day_number(DateTime{micros[i]})) - first);

@@ -26,13 +26,15 @@ Column calendar_field(const Column& dates, Field field) {
   std::vector<int64_t> values(n, 0);
   std::vector<uint8_t> missing(n, 0);
   const auto& micros = dates.int64_values();
-  int64_t first_day = INT64_MAX, last_day = INT64_MIN;
+  int64_t earliest = INT64_MAX, latest = INT64_MIN;
   for (size_t i = 0; i < n; ++i) {
     if (dates.is_missing(i)) continue;
-    const int64_t day = day_number(DateTime{micros[i]});
-    first_day = std::min(first_day, day);
-    last_day = std::max(last_day, day);
+    earliest = std::min(earliest, micros[i]);
+    latest = std::max(latest, micros[i]);
   }
+  // Day numbers rise with the time, so the first and last days are those of these two.
+  const int64_t first_day = earliest <= latest ? day_number(DateTime{earliest}) : 0;
+  const int64_t last_day = earliest <= latest ? day_number(DateTime{latest}) : -1;
   const bool tabulate = first_day <= last_day && last_day - first_day < kMaxTabulatedDays;
   std::vector<int64_t> by_day;
   if (tabulate) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -27,12 +28,34 @@ struct Estimate {
   double p_value;
 };
 
+// Natural logarithms, looked up for the small whole numbers that quantities mostly are.
+class Logarithms {
+ public:
+  Logarithms() {
+    for (size_t v = 1; v < kTabulated; ++v) table_[v] = std::log(static_cast<double>(v));
+  }
+  double operator()(double v) const {
+    if (v >= 1 && v < static_cast<double>(kTabulated)) {
+      const auto whole = static_cast<size_t>(v);
+      if (static_cast<double>(whole) == v) return table_[whole];
+    }
+    return std::log(v);
+  }
+
+ private:
+  static constexpr size_t kTabulated = 1024;
+  std::array<double, kTabulated> table_{};
+};
+
 // The natural logarithms of the values at the given rows, in that order; taken per item
 // rather than kept for the whole column.
 void gather_logarithms(std::span<const double> values, std::span<const uint32_t> rows,
-                       std::vector<double>& out) {
+                       const Logarithms& log, std::vector<double>& out) {
   out.resize(rows.size());
-  for (size_t k = 0; k < rows.size(); ++k) out[k] = std::log(values[rows[k]]);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (k + kGatherAhead < rows.size()) __builtin_prefetch(&values[rows[k + kGatherAhead]]);
+    out[k] = log(values[rows[k]]);
+  }
 }
 
 // Log-log regressions of quantity on price for every item of a role column with enough
@@ -41,12 +64,13 @@ void gather_logarithms(std::span<const double> values, std::span<const uint32_t>
 void estimate_items(const Column& key, bool category, std::span<const double> price,
                     std::span<const double> qty, std::vector<Estimate>& out) {
   const ItemRows items = item_rows(key);
+  const Logarithms log;
   std::vector<double> x, y;
   for (size_t k = 0; k < items.count(); ++k) {
     const auto rows = items.rows_of(k);
     if (rows.size() < kMinRowsForElasticity) continue;  // also the missing value, which has no rows
-    gather_logarithms(price, rows, x);
-    gather_logarithms(qty, rows, y);
+    gather_logarithms(price, rows, log, x);
+    gather_logarithms(qty, rows, log, y);
     LinearFit fit;
     try {
       fit = linear_regression(x, y);

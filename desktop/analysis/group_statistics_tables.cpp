@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/table/aggregation.h"
@@ -71,8 +75,18 @@ Table grouped_statistics(const Table& df, const std::string& key,
   require_distinct_key(key, statistics, columns);
   const Grouping grouping = group_rows(df, {key});
   Table out = grouping.keys;
-  for (const Statistic& s : statistics)
-    out.set_column(s.output, aggregate(grouping, df.column(s.values), s.kind));
+  // Statistics of the same column share their passes over the rows.
+  std::deque<std::pair<std::string_view, GroupAggregates>> by_column;
+  for (const Statistic& s : statistics) {
+    auto same = std::find_if(by_column.begin(), by_column.end(),
+                             [&s](const auto& entry) { return entry.first == s.values; });
+    GroupAggregates& aggregates =
+        same != by_column.end()
+            ? same->second
+            : by_column.emplace_back(s.values, GroupAggregates(grouping, df.column(s.values)))
+                  .second;
+    out.set_column(s.output, aggregates.aggregate(s.kind));
+  }
   if (columns.share) add_share(out, columns.total_sales);
   if (columns.variation) add_variation(out);
   return out;

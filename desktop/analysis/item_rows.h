@@ -26,6 +26,10 @@ struct ItemRows {
 
 ItemRows item_rows(const Column& column);
 
+// How many rows ahead a gather fetches: an item's rows lie far apart in a large table, so
+// each value read is a cache miss unless asked for early.
+inline constexpr size_t kGatherAhead = 16;
+
 // The values at the given rows, in that order (for gathering an item's prices or quantities).
 void gather(std::span<const double> values, std::span<const uint32_t> rows,
             std::vector<double>& out);

@@ -32,6 +32,9 @@ struct RunContext {
   Table prod_stats;
   Table cat_stats;
   Table cat2_stats;
+  // The date column whose years the dynamics step wrote to "Год", for the seasonality step
+  // to keep them rather than work them out again; empty when it wrote none.
+  std::string years_written_from;
 
   const ColumnRoles& roles() const { return request.roles; }
   bool option(AnalysisOption option) const { return request.options.on(option); }

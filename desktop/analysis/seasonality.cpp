@@ -151,7 +151,10 @@ void run_seasonality(RunContext& ctx) {
 
   convert_date_column(df, date_col);
   write_month_columns(df, date_col);
-  write_year_column(df, date_col);
+  // The years are those the dynamics step wrote, unless the month columns just replaced the
+  // date column itself.
+  if (ctx.years_written_from != date_col || !calendar_columns_of_date(df, date_col))
+    write_year_column(df, date_col);
 
   SeasonTables tables = calendar_columns_of_date(df, date_col) ? month_season_tables(df, date_col)
                                                                : grouped_season_tables(df);

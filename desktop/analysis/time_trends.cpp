@@ -25,6 +25,7 @@ void run_time_trends(RunContext& ctx) {
   ctx.storage.store(table_name::kMonthlyTrend, std::move(monthly));
 
   write_year_column(df, date_col);
+  ctx.years_written_from = date_col;
   ctx.storage.store(table_name::kYearlyTrend,
                     group_by(df, {column_name::kYear},
                              {{column_name::kSales, Aggregate::Sum, column_name::kSales}}));

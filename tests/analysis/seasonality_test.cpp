@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/analysis/analysis_steps.h"
+#include "desktop/analysis/run_context.h"
 #include "desktop/analysis/seasonality.h"
 #include "tests/analysis/step_request.h"
 
@@ -163,6 +165,62 @@ TEST(Seasonality, CalendarColumnsOverNarrowAndWideDateSpans) {
           << i;
     }
     EXPECT_EQ(texts_of(run.df.column("Месяц_название")), c.names);
+  }
+}
+
+// After the dynamics step the seasonality step keeps the years it wrote, unless the month
+// columns replace the date column itself: the working table and the tables are those of the
+// two steps run each on its own.
+TEST(Seasonality, AfterTheDynamicsStepAllIsAsIfEachStepRanAlone) {
+  auto cells_of = [](const Table& t) {
+    std::vector<std::vector<Cell>> columns;
+    for (size_t c = 0; c < t.column_count(); ++c) {
+      columns.emplace_back();
+      for (size_t r = 0; r < t.row_count(); ++r) columns.back().push_back(t.column(c).cell(r));
+    }
+    return std::make_pair(t.name_texts(), columns);
+  };
+  for (const char* date_name : {"Дата", "Месяц", "Месяц_название", "Год"}) {
+    Table sales =
+        dated_sales({{"2023-12-31 23:00"}, {"2024-01-01"}, {"??"}, {"2024-03-15"}, {"2023-12-01"}},
+                    {10, 5, 1, 7, 3});
+    sales.rename_column(0, ColumnName(date_name));
+    AnalysisRequest request =
+        season_request({AnalysisOption::TimeTrends, AnalysisOption::Seasonality});
+    request.roles.date = date_name;
+    auto ignore = [](const std::string&) {};
+    // A run guards each of these steps: a failure is a log line and the run goes on.
+    auto attempt = [](void (*step)(RunContext&), RunContext& on) -> std::string {
+      try {
+        step(on);
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+      return "";
+    };
+
+    Table together = sales;
+    ResultsStorage together_tables;
+    RunContext ctx(together, request, together_tables, ignore);
+    derive_sales_measures(ctx);
+    const std::vector<std::string> together_failures = {attempt(run_time_trends, ctx),
+                                                        attempt(run_seasonality, ctx)};
+
+    Table apart = sales;
+    ResultsStorage apart_tables;
+    RunContext first(apart, request, apart_tables, ignore);
+    derive_sales_measures(first);
+    RunContext second(apart, request, apart_tables, ignore);
+    second.total_sales = first.total_sales;
+    const std::vector<std::string> apart_failures = {attempt(run_time_trends, first),
+                                                     attempt(run_seasonality, second)};
+
+    EXPECT_EQ(together_failures, apart_failures) << date_name;
+    EXPECT_EQ(cells_of(together), cells_of(apart)) << date_name;
+    ASSERT_EQ(together_tables.names(), apart_tables.names()) << date_name;
+    for (const std::string& name : together_tables.names())
+      EXPECT_EQ(cells_of(together_tables.get(name)), cells_of(apart_tables.get(name)))
+          << date_name << ": " << name;
   }
 }
 

@@ -178,6 +178,51 @@ TEST(Aggregation, EachKindOnEachSample) {
   }
 }
 
+// One set of shared passes per column gives what each aggregation gives on its own, in
+// whatever order the kinds are asked for, failures included.
+TEST(Aggregation, SharedPassesGiveWhatEachKindGivesAlone) {
+  const Table text = table_of({
+      {"k", Column::int64s({1, 1, 2})},
+      {"v", Column::texts({{"а"}, std::nullopt, {"б"}})},
+  });
+  // Sums that a plain running sum gets wrong, a group whose rows are all missing and rows
+  // outside every group.
+  const Table floats = table_of({
+      {"k", Column::int64s({1, 1, 1, 2, 3, 3, 1})},
+      {"v", Column::float64s({1e16, 1.0, -1e16, NAN, 0.1, 0.2, 0.3})},
+  });
+  const std::vector<Aggregate> kinds = {Aggregate::Std,    Aggregate::Count,  Aggregate::Mean,
+                                        Aggregate::Median, Aggregate::Sum,    Aggregate::Min,
+                                        Aggregate::First,  Aggregate::NUnique};
+  auto cells_of = [](const Column& c) {
+    std::vector<Cell> cells;
+    for (size_t r = 0; r < c.size(); ++r) cells.push_back(c.cell(r));
+    return std::make_pair(c.type(), cells);
+  };
+  for (const Table* t : {&float_sample(), &int_sample(), &text, &floats}) {
+    const Grouping g = group_rows(*t, {"k"});
+    const Column& values = t->column("v");
+    for (const bool reversed : {false, true}) {
+      GroupAggregates shared(g, values);
+      for (size_t n = 0; n < kinds.size(); ++n) {
+        const Aggregate kind = kinds[reversed ? kinds.size() - 1 - n : n];
+        const std::string what = std::string(aggregate_name(kind)) + " of " +
+                                 std::string(column_type_name(values.type()));
+        std::optional<Column> alone;
+        try {
+          alone = aggregate(g, values, kind);
+        } catch (const TableError&) {
+        }
+        if (!alone) {
+          EXPECT_THROW(shared.aggregate(kind), TableError) << what;
+          continue;
+        }
+        EXPECT_EQ(cells_of(shared.aggregate(kind)), cells_of(*alone)) << what;
+      }
+    }
+  }
+}
+
 TEST(Aggregation, TextValuesForTheKindsThatTakeAnyColumn) {
   const Table t = table_of({
       {"k", Column::int64s({1, 1, 1, 2, 1})},

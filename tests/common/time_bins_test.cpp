@@ -71,6 +71,32 @@ TEST(TimeBins, DaysIncludingBeforeTheEpoch) {
   }
 }
 
+// A column with more rows than the days it spans has each day's bin worked out once; the
+// bins are those of each row's own calendar date, across the epoch and month ends.
+TEST(TimeBins, ManyRowsOverFewDaysBinByEachRowsOwnDate) {
+  std::vector<std::optional<DateTime>> values;
+  for (int64_t hour = 0; hour < 24 * 75; hour += 7)
+    values.push_back(
+        hour % 10 == 3 ? std::nullopt
+                       : std::optional(DateTime{at(1969, 12, 20).micros + hour * 3'600'000'000LL}));
+  const Column input = dates(values);
+  const CalendarBins months = month_bins(input, MonthLabel::LastDay);
+  const CalendarBins days = day_bins(input);
+  ASSERT_GT(input.size(), days.labels.size());
+  for (size_t r = 0; r < values.size(); ++r) {
+    if (!values[r]) {
+      EXPECT_EQ(months.bin_of_row[r], X);
+      EXPECT_EQ(days.bin_of_row[r], X);
+      continue;
+    }
+    const CivilDate d = to_civil(*values[r]).date;
+    EXPECT_EQ(months.labels[months.bin_of_row[r]],
+              make_date(d.year, d.month, days_in_month(d.year, d.month)))
+        << r;
+    EXPECT_EQ(days.labels[days.bin_of_row[r]], floor_to_day(*values[r])) << r;
+  }
+}
+
 TEST(TimeBins, SumByMonthTable) {
   const Table t =
       table_of({{"Дата", winter_dates()}, {"Продажи", Column::int64s({1, 2, 3, 4, 5})}});

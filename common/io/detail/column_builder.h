@@ -53,7 +53,8 @@ class ColumnBuilder {
     if (later_texts_.empty() && dictionary_->size() < kSmallDictionary) {
       // Small enough to stay in cache: nothing to gain from waiting. A column sorted by it
       // (the dates of a sales export) mostly repeats the row before.
-      if (repeated_code_ >= dictionary_->size() || dictionary_->at(repeated_code_) != text)
+      if (repeated_code_ >= dictionary_->size() ||
+          !same_text(dictionary_->at(repeated_code_), text))
         repeated_code_ = dictionary_->intern(text);
       codes_.push_back(repeated_code_);
       missing_.push_back(0);
