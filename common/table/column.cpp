@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/parallel/worker_pool.h"
+
 namespace trelmor {
 
 std::string_view column_type_name(ColumnType type) {
@@ -396,9 +398,16 @@ Column Column::take(std::span<const uint32_t> rows) const {
 }
 
 void Column::take_in_place(std::span<const uint32_t> rows, RowScratch& scratch) {
+  // A large column is gathered in blocks on the worker pool: the reads of its rows in their
+  // new order wait on memory, and two cores wait on twice as much at once.
+  constexpr size_t kBlockRows = size_t{1} << 20;
+  const size_t blocks = (rows.size() + kBlockRows - 1) / kBlockRows;
   auto gather = [&](auto& values, auto& spare) {
     spare.resize(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k) spare[k] = std::move(values[rows[k]]);
+    for_each_index(blocks, [&](size_t b) {
+      const size_t end = std::min(rows.size(), (b + 1) * kBlockRows);
+      for (size_t k = b * kBlockRows; k < end; ++k) spare[k] = std::move(values[rows[k]]);
+    });
     values.swap(spare);
   };
   gather(missing_, scratch.bytes);

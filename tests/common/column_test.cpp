@@ -170,6 +170,33 @@ TEST(Table, SharedColumnIsCopiedBeforeAChangeAndStaysSharedWhenReordered) {
   EXPECT_EQ(t.row_count(), 4u);
 }
 
+// A column of millions of rows is reordered in blocks on the worker pool: each row lands
+// where the order puts it, across the blocks' edges and in the last, partial block.
+TEST(Table, PermuteRowsOfALongTableMovesEveryRow) {
+  constexpr uint32_t kRows = 2'500'003;  // gcd with the stride below is 1
+  std::vector<int64_t> values(kRows);
+  std::vector<uint8_t> missing(kRows, 0);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    values[r] = r;
+    missing[r] = r % 3 == 0;
+  }
+  Table t;
+  t.set_column("i", Column::int64s(std::move(values), std::move(missing)));
+  std::vector<uint32_t> order(kRows);
+  for (uint64_t k = 0; k < kRows; ++k) order[k] = static_cast<uint32_t>(k * 7919 % kRows);
+  const size_t keep = kRows - 5;
+  t.permute_rows(order, keep);
+  ASSERT_EQ(t.row_count(), keep);
+  const Column& moved = t.column("i");
+  size_t wrong = 0;
+  for (size_t k = 0; k < keep; ++k) {
+    const bool was_missing = order[k] % 3 == 0;
+    wrong += moved.is_missing(k) != was_missing ||
+             (!was_missing && moved.int64_values()[k] != static_cast<int64_t>(order[k]));
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST(Table, PermuteRowsRefusesAnOrderThatIsNoPermutation) {
   Table t;
   t.set_column("i", Column::int64s({1, 2, 3}));
