@@ -1,8 +1,10 @@
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/parallel/worker_pool.h"
 #include "common/table/coercion.h"
 #include "common/table/compensated_sum.h"
 #include "common/text/number_text.h"
@@ -15,15 +17,46 @@ namespace trelmor::analysis {
 
 namespace {
 
-// Sets `name` to the numbers of `source`, missing cells as 0. A fractional column without
-// missing cells already holds exactly that: it is shared rather than copied, which at
-// millions of rows spares a column's worth of memory.
+// A fractional column without missing cells already holds its numbers with missing cells as
+// 0: it is shared rather than copied, which at millions of rows spares a column's worth of
+// memory.
+bool usable_as_is(const Column& column) {
+  return column.type() == ColumnType::Float64 && column.missing_count() == 0;
+}
+
+// Sets `name` to the numbers of `source`, missing cells as 0.
 void set_numbers_or_zero(Table& df, const std::string& name, const std::string& source) {
   const Column& column = df.column(source);
-  if (column.type() == ColumnType::Float64 && column.missing_count() == 0)
+  if (usable_as_is(column))
     df.share_column(name, source);
   else
     df.set_column(name, Column::float64s(numbers_or_zero(column)));
+}
+
+// The price and quantity columns as numbers, missing cells as 0, the two worked out side by
+// side. The quantity column is looked up before the price is written, which finds the same
+// column unless it bears the price's own name.
+void set_price_and_quantity(Table& df, const ColumnRoles& roles) {
+  if (roles.quantity == column_name::kPrice) {
+    set_numbers_or_zero(df, column_name::kPrice, roles.sales_or_price);
+    set_numbers_or_zero(df, column_name::kQuantity, roles.quantity);
+    return;
+  }
+  const std::array<const Column*, 2> sources = {&df.column(roles.sales_or_price),
+                                                &df.column(roles.quantity)};
+  const std::array<bool, 2> as_is = {usable_as_is(*sources[0]), usable_as_is(*sources[1])};
+  std::array<std::vector<double>, 2> numbers;
+  for_each_index(2, [&](size_t i) {
+    if (!as_is[i]) numbers[i] = numbers_or_zero(*sources[i]);
+  });
+  const std::array<const std::string*, 2> source_names = {&roles.sales_or_price, &roles.quantity};
+  const std::array<const char*, 2> names = {column_name::kPrice, column_name::kQuantity};
+  for (size_t i = 0; i < 2; ++i) {
+    if (as_is[i])
+      df.share_column(names[i], *source_names[i]);
+    else
+      df.set_column(names[i], Column::float64s(std::move(numbers[i])));
+  }
 }
 
 }  // namespace
@@ -35,8 +68,7 @@ void derive_sales_measures(RunContext& ctx) {
     set_numbers_or_zero(df, column_name::kSales, roles.sales_or_price);
     ctx.log("📊 Использована колонка суммы: " + roles.sales_or_price);
   } else {
-    set_numbers_or_zero(df, column_name::kPrice, roles.sales_or_price);
-    set_numbers_or_zero(df, column_name::kQuantity, roles.quantity);
+    set_price_and_quantity(df, roles);
     const std::vector<double>& price = df.column(column_name::kPrice).float64_values();
     const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
     std::vector<double> sales(price.size());
@@ -58,11 +90,18 @@ void derive_sales_measures(RunContext& ctx) {
     const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();
     for (size_t i = 0; i < cost.size(); ++i) cost[i] *= qty[i];
   }
-  std::vector<double> profit(sales.size()), margin(sales.size());
-  for (size_t i = 0; i < sales.size(); ++i) {
-    profit[i] = sales[i] - cost[i];
-    margin[i] = sales[i] == 0 ? 0.0 : profit[i] / sales[i] * 100;
-  }
+  // Profit and margin side by side; the margin works the profit out again, the same way.
+  std::vector<double> profit, margin;
+  for_each_index(2, [&](size_t i) {
+    if (i == 0) {
+      profit.resize(sales.size());
+      for (size_t r = 0; r < sales.size(); ++r) profit[r] = sales[r] - cost[r];
+    } else {
+      margin.resize(sales.size());
+      for (size_t r = 0; r < sales.size(); ++r)
+        margin[r] = sales[r] == 0 ? 0.0 : (sales[r] - cost[r]) / sales[r] * 100;
+    }
+  });
   df.set_column(column_name::kTotalCost, Column::float64s(std::move(cost)));
   df.set_column(column_name::kProfit, Column::float64s(std::move(profit)));
   df.set_column(column_name::kMarginPercent, Column::float64s(std::move(margin)));
