@@ -411,9 +411,7 @@ void Column::take_in_place(std::span<const uint32_t> rows, RowScratch& scratch) 
     values.swap(spare);
   };
   // A mask without missing cells stays one in any order: only its length changes.
-  uint8_t any_missing = 0;
-  for (const uint8_t m : missing_) any_missing |= m;
-  if (any_missing == 0)
+  if (missing_count() == 0)
     missing_.resize(rows.size());
   else
     gather(missing_, scratch.bytes);

@@ -20,46 +20,38 @@ CalendarBins make_bins(const Column& dates, UnitOf unit_of, LabelOf label_of) {
     throw TableError("calendar bins need a date-time column, but the column holds " +
                      std::string(column_type_name(dates.type())) +
                      " (convert it with to_datetime first)");
-  const auto& micros = dates.int64_values();
-  const size_t n = dates.size();
   CalendarBins out;
-  out.bin_of_row.assign(n, kNoGroup);
-  int64_t lo = INT64_MAX, hi = INT64_MIN;
-  for (size_t i = 0; i < n; ++i) {
-    if (dates.is_missing(i)) continue;
-    lo = std::min(lo, micros[i]);
-    hi = std::max(hi, micros[i]);
-  }
-  if (lo > hi) return out;
-  const int64_t first = unit_of(day_number(DateTime{lo}));
-  const int64_t last = unit_of(day_number(DateTime{hi}));
+  out.bin_of_row.assign(dates.size(), kNoGroup);
+  const DaySpan span = dated_day_span(dates);
+  if (span.empty()) return out;
+  const int64_t first = unit_of(span.first);
+  const int64_t last = unit_of(span.last);
   const uint64_t count = static_cast<uint64_t>(last - first) + 1;
   if (count > kMaxCalendarBins)
     throw TableError("the dates span " + std::to_string(count) + " calendar bins, more than " +
                      std::to_string(kMaxCalendarBins));
   out.labels.reserve(count);
   for (int64_t u = first; u <= last; ++u) out.labels.push_back(label_of(u));
-  // Rows far outnumber the days they span in a sales table: each day's bin is worked out
-  // once rather than once per row.
-  const int64_t first_day = day_number(DateTime{lo});
-  const uint64_t days = static_cast<uint64_t>(day_number(DateTime{hi}) - first_day) + 1;
-  if (days <= n) {
-    std::vector<uint32_t> bin_of_day(days);
-    for (uint64_t d = 0; d < days; ++d)
-      bin_of_day[d] = static_cast<uint32_t>(unit_of(first_day + static_cast<int64_t>(d)) - first);
-    for (size_t i = 0; i < n; ++i)
-      if (!dates.is_missing(i))
-        out.bin_of_row[i] =
-            bin_of_day[static_cast<size_t>(day_number(DateTime{micros[i]}) - first_day)];
-    return out;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (!dates.is_missing(i))
-      out.bin_of_row[i] = static_cast<uint32_t>(unit_of(day_number(DateTime{micros[i]})) - first);
+  fill_by_day(
+      dates, span, [&](int64_t day) { return static_cast<uint32_t>(unit_of(day) - first); },
+      out.bin_of_row);
   return out;
 }
 
 }  // namespace
+
+DaySpan dated_day_span(const Column& dates) {
+  const std::vector<int64_t>& micros = dates.int64_values();
+  int64_t earliest = INT64_MAX, latest = INT64_MIN;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    if (dates.is_missing(i)) continue;
+    earliest = std::min(earliest, micros[i]);
+    latest = std::max(latest, micros[i]);
+  }
+  // Day numbers rise with the time, so the first and last days are those of these two.
+  if (earliest > latest) return {};
+  return {day_number(DateTime{earliest}), day_number(DateTime{latest})};
+}
 
 Column CalendarBins::label_column() const {
   std::vector<int64_t> micros(labels.size());

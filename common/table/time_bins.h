@@ -4,9 +4,40 @@
 #include <string>
 #include <vector>
 
+#include "common/dates/datetime.h"
 #include "common/table/aggregation.h"
 
 namespace trelmor {
+
+// The day numbers of the earliest and latest dated rows of a column of date-times (or of
+// int64 microseconds); empty when no row is dated. Other columns throw std::logic_error.
+struct DaySpan {
+  int64_t first = 0;
+  int64_t last = -1;
+  bool empty() const { return first > last; }
+};
+DaySpan dated_day_span(const Column& dates);
+
+// Sets out[row] = of_day(day number of the row's date) for every dated row of `dates`, whose
+// days lie in `span`; rows without a date keep their value. A sales table has far more rows
+// than days: when the rows outnumber the span's days, each day is worked out once.
+template <class T, class OfDay>
+void fill_by_day(const Column& dates, DaySpan span, OfDay of_day, std::vector<T>& out) {
+  if (span.empty()) return;
+  const std::vector<int64_t>& micros = dates.int64_values();
+  const size_t n = dates.size();
+  const uint64_t days = static_cast<uint64_t>(span.last - span.first) + 1;
+  if (days <= n) {
+    std::vector<T> by_day(days);
+    for (uint64_t d = 0; d < days; ++d) by_day[d] = of_day(span.first + static_cast<int64_t>(d));
+    for (size_t i = 0; i < n; ++i)
+      if (!dates.is_missing(i))
+        out[i] = by_day[static_cast<size_t>(day_number(DateTime{micros[i]}) - span.first)];
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!dates.is_missing(i)) out[i] = of_day(day_number(DateTime{micros[i]}));
+}
 
 // Calendar bins of a date-time column: one bin per calendar month (or day) from the one
 // holding the earliest date to the one holding the latest, empty ones included. A bin holds

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/table/coercion.h"
+#include "common/table/time_bins.h"
 #include "desktop/analysis/column_names.h"
 
 namespace trelmor::analysis {
@@ -15,42 +16,16 @@ constexpr std::array<const char*, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-// Spans of up to this many days get a table of their calendar dates, so that each day is
-// converted once rather than once per row.
-constexpr int64_t kMaxTabulatedDays = 1 << 16;
-
 // One calendar field per dated row.
 template <class Field>
 Column calendar_field(const Column& dates, Field field) {
   const size_t n = dates.size();
   std::vector<int64_t> values(n, 0);
   std::vector<uint8_t> missing(n, 0);
-  const auto& micros = dates.int64_values();
-  int64_t earliest = INT64_MAX, latest = INT64_MIN;
-  for (size_t i = 0; i < n; ++i) {
-    if (dates.is_missing(i)) continue;
-    earliest = std::min(earliest, micros[i]);
-    latest = std::max(latest, micros[i]);
-  }
-  // Day numbers rise with the time, so the first and last days are those of these two.
-  const int64_t first_day = earliest <= latest ? day_number(DateTime{earliest}) : 0;
-  const int64_t last_day = earliest <= latest ? day_number(DateTime{latest}) : -1;
-  const bool tabulate = first_day <= last_day && last_day - first_day < kMaxTabulatedDays;
-  std::vector<int64_t> by_day;
-  if (tabulate) {
-    by_day.resize(static_cast<size_t>(last_day - first_day + 1));
-    for (int64_t d = first_day; d <= last_day; ++d)
-      by_day[static_cast<size_t>(d - first_day)] = field(civil_from_days(d));
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (dates.is_missing(i)) {
-      missing[i] = 1;
-      continue;
-    }
-    const int64_t day = day_number(DateTime{micros[i]});
-    values[i] =
-        tabulate ? by_day[static_cast<size_t>(day - first_day)] : field(civil_from_days(day));
-  }
+  for (size_t i = 0; i < n; ++i) missing[i] = dates.is_missing(i) ? 1 : 0;
+  fill_by_day(
+      dates, dated_day_span(dates),
+      [&field](int64_t day) { return int64_t{field(civil_from_days(day))}; }, values);
   return Column::int64s(std::move(values), std::move(missing));
 }
 

@@ -47,17 +47,6 @@ class Logarithms {
   std::array<double, kTabulated> table_{};
 };
 
-// The natural logarithms of the values at the given rows, in that order; taken per item
-// rather than kept for the whole column.
-void gather_logarithms(std::span<const double> values, std::span<const uint32_t> rows,
-                       const Logarithms& log, std::vector<double>& out) {
-  out.resize(rows.size());
-  for (size_t k = 0; k < rows.size(); ++k) {
-    if (k + kGatherAhead < rows.size()) __builtin_prefetch(&values[rows[k + kGatherAhead]]);
-    out[k] = log(values[rows[k]]);
-  }
-}
-
 // Log-log regressions of quantity on price for every item of a role column with enough
 // rows, in order of first appearance. An item whose prices are all equal has no slope and
 // is skipped; logarithms of non-positive values give an estimate of NaNs.
@@ -69,8 +58,9 @@ void estimate_items(const Column& key, bool category, std::span<const double> pr
   for (size_t k = 0; k < items.count(); ++k) {
     const auto rows = items.rows_of(k);
     if (rows.size() < kMinRowsForElasticity) continue;  // also the missing value, which has no rows
-    gather_logarithms(price, rows, log, x);
-    gather_logarithms(qty, rows, log, y);
+    // The logarithms are taken per item rather than kept for the whole column.
+    gather_transformed(price, rows, log, x);
+    gather_transformed(qty, rows, log, y);
     LinearFit fit;
     try {
       fit = linear_regression(x, y);

@@ -44,11 +44,8 @@ ItemRows item_rows(const Column& column) {
 
 void gather(std::span<const double> values, std::span<const uint32_t> rows,
             std::vector<double>& out) {
-  out.resize(rows.size());
-  for (size_t k = 0; k < rows.size(); ++k) {
-    if (k + kGatherAhead < rows.size()) __builtin_prefetch(&values[rows[k + kGatherAhead]]);
-    out[k] = values[rows[k]];
-  }
+  gather_transformed(
+      values, rows, [](double v) { return v; }, out);
 }
 
 }  // namespace trelmor::analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,9 +27,19 @@ struct ItemRows {
 
 ItemRows item_rows(const Column& column);
 
-// How many rows ahead a gather fetches: an item's rows lie far apart in a large table, so
-// each value read is a cache miss unless asked for early.
-inline constexpr size_t kGatherAhead = 16;
+// out[k] = transform(values[rows[k]]) for every k: an item's values, in its rows' order.
+// Fetches some rows ahead: an item's rows lie far apart in a large table, so each value read
+// is a cache miss unless asked for early.
+template <class Transform>
+void gather_transformed(std::span<const double> values, std::span<const uint32_t> rows,
+                        const Transform& transform, std::vector<double>& out) {
+  constexpr size_t kAhead = 16;
+  out.resize(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (k + kAhead < rows.size()) __builtin_prefetch(&values[rows[k + kAhead]]);
+    out[k] = transform(values[rows[k]]);
+  }
+}
 
 // The values at the given rows, in that order (for gathering an item's prices or quantities).
 void gather(std::span<const double> values, std::span<const uint32_t> rows,

@@ -17,20 +17,26 @@ namespace trelmor::analysis {
 
 namespace {
 
-// A fractional column without missing cells already holds its numbers with missing cells as
-// 0: it is shared rather than copied, which at millions of rows spares a column's worth of
-// memory.
-bool usable_as_is(const Column& column) {
-  return column.type() == ColumnType::Float64 && column.missing_count() == 0;
+// The numbers of a column, missing cells as 0; none when the column already holds exactly
+// that (fractional, no missing cell) and is shared rather than copied, which at millions of
+// rows spares a column's worth of memory.
+std::optional<std::vector<double>> numbers_unless_as_is(const Column& column) {
+  if (column.type() == ColumnType::Float64 && column.missing_count() == 0) return std::nullopt;
+  return numbers_or_zero(column);
+}
+
+// Sets `name` to the numbers worked out from the column `source`, or shares that column.
+void put_numbers(Table& df, const std::string& name, const std::string& source,
+                 std::optional<std::vector<double>> numbers) {
+  if (numbers)
+    df.set_column(name, Column::float64s(std::move(*numbers)));
+  else
+    df.share_column(name, source);
 }
 
 // Sets `name` to the numbers of `source`, missing cells as 0.
 void set_numbers_or_zero(Table& df, const std::string& name, const std::string& source) {
-  const Column& column = df.column(source);
-  if (usable_as_is(column))
-    df.share_column(name, source);
-  else
-    df.set_column(name, Column::float64s(numbers_or_zero(column)));
+  put_numbers(df, name, source, numbers_unless_as_is(df.column(source)));
 }
 
 // The price and quantity columns as numbers, missing cells as 0, the two worked out side by
@@ -44,19 +50,10 @@ void set_price_and_quantity(Table& df, const ColumnRoles& roles) {
   }
   const std::array<const Column*, 2> sources = {&df.column(roles.sales_or_price),
                                                 &df.column(roles.quantity)};
-  const std::array<bool, 2> as_is = {usable_as_is(*sources[0]), usable_as_is(*sources[1])};
-  std::array<std::vector<double>, 2> numbers;
-  for_each_index(2, [&](size_t i) {
-    if (!as_is[i]) numbers[i] = numbers_or_zero(*sources[i]);
-  });
-  const std::array<const std::string*, 2> source_names = {&roles.sales_or_price, &roles.quantity};
-  const std::array<const char*, 2> names = {column_name::kPrice, column_name::kQuantity};
-  for (size_t i = 0; i < 2; ++i) {
-    if (as_is[i])
-      df.share_column(names[i], *source_names[i]);
-    else
-      df.set_column(names[i], Column::float64s(std::move(numbers[i])));
-  }
+  std::array<std::optional<std::vector<double>>, 2> numbers;
+  for_each_index(2, [&](size_t i) { numbers[i] = numbers_unless_as_is(*sources[i]); });
+  put_numbers(df, column_name::kPrice, roles.sales_or_price, std::move(numbers[0]));
+  put_numbers(df, column_name::kQuantity, roles.quantity, std::move(numbers[1]));
 }
 
 }  // namespace
