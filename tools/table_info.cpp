@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -47,17 +48,38 @@ void print_summary(const trelmor::Table& table, double seconds) {
 
 int main(int argc, char** argv) {
   trelmor::run_xls_reader_if_started_as_one(argc, argv);
-  if (argc != 2) {
-    std::fputs(
-        "usage: table-info FILE\n"
-        "Loads a CSV, XLSX or XLS table (chosen by the file name ending) and prints its\n"
-        "size, each column's name, storage type and missing count, and the load time.\n",
-        stderr);
+  const char* usage =
+      "usage: table-info [--csv-encoding utf-8|windows-1251] [--csv-separator ,|;|tab]\n"
+      "                  [--csv-decimal point|comma] FILE\n"
+      "Loads a CSV, XLSX or XLS table (chosen by the file name ending) and prints its\n"
+      "size, each column's name, storage type and missing count, and the load time.\n"
+      "A CSV is read strictly (UTF-8, comma, decimal point) unless the options say otherwise.\n";
+  trelmor::CsvDialect dialect;
+  const char* file = nullptr;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view arg = argv[i];
+      if (arg.starts_with("--") && i + 1 < argc &&
+          trelmor::set_csv_dialect_option(arg, argv[i + 1], dialect)) {
+        ++i;
+      } else if (file == nullptr && !arg.starts_with("--")) {
+        file = argv[i];
+      } else {
+        file = nullptr;
+        break;
+      }
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "table-info: %s\n", e.what());
+    return 2;
+  }
+  if (file == nullptr) {
+    std::fputs(usage, stderr);
     return 2;
   }
   try {
     const auto start = std::chrono::steady_clock::now();
-    const trelmor::Table table = trelmor::load_table_file(argv[1]);
+    const trelmor::Table table = trelmor::load_table_file(file, dialect);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     print_summary(table, took.count());
     return 0;

@@ -9,8 +9,23 @@
 #include "common/parallel/worker_pool.h"
 #include "desktop/analysis/analysis_steps.h"
 #include "desktop/analysis/column_names.h"
+#include "desktop/analysis/measure_columns.h"
 
 namespace trelmor::analysis {
+
+namespace {
+
+// A measure column from which the run would read nothing but zeros: every cell is missing
+// once read as a number (a text column such as customer names, or an empty one).
+std::optional<ValidationRefusal> refuse_numberless(const Table& df, const std::string& name,
+                                                   const std::string& what) {
+  if (!df.has_column(name) || holds_a_number(df.column(name))) return std::nullopt;
+  return ValidationRefusal{"Ошибка", "В колонке " + what + "'" + name +
+                                         "' нет ни одного числа: продажи по ней были бы "
+                                         "нулевыми. Выберите колонку с числами."};
+}
+
+}  // namespace
 
 std::optional<ValidationRefusal> validate_request(const Table* df, const AnalysisRequest& request) {
   if (df == nullptr) return ValidationRefusal{"Нет данных", "Загрузите файл."};
@@ -21,7 +36,13 @@ std::optional<ValidationRefusal> validate_request(const Table* df, const Analysi
   } else if (roles.sales_or_price.empty() || roles.quantity.empty()) {
     return ValidationRefusal{"Ошибка", "Выберите колонки Цены и Количества"};
   }
-  return std::nullopt;
+  if (df->row_count() == 0)
+    return ValidationRefusal{"Нет данных",
+                             "В рабочей таблице нет ни одной строки: анализировать нечего. "
+                             "Загрузите файл с данными."};
+  if (request.mode == CalcMode::Sum) return refuse_numberless(*df, roles.sales_or_price, "");
+  if (auto refusal = refuse_numberless(*df, roles.sales_or_price, "цены "); refusal) return refusal;
+  return refuse_numberless(*df, roles.quantity, "количества ");
 }
 
 namespace {
@@ -44,6 +65,7 @@ void run_table_steps(RunContext& ctx) {
   run_category_rankings(ctx);
   run_product_abc_xyz(ctx);
   run_category_abc_xyz(ctx);
+  log_skipped_dates(ctx);
   guarded(ctx, run_time_trends, "Ошибка при расчёте динамики: ");
   guarded(ctx, run_seasonality, "Ошибка при анализе сезонности: ");
 }
@@ -123,6 +145,7 @@ void run_steps(RunContext& ctx) {
     run_overlapped(ctx);
   } else {
     run_table_steps(ctx);
+    log_skipped_price_steps(ctx);
     guarded(ctx, run_elasticity, "⚠ Ошибка при расчёте эластичности: ");
     guarded(ctx, run_correlation, "⚠ Ошибка при расчёте корреляции: ");
   }

@@ -35,4 +35,12 @@ void run_correlation(RunContext& ctx);
 
 void run_forecast(RunContext& ctx);
 
+// One "ℹ" line for each group of ticked options that cannot run with the run's roles and
+// mode, logged where the group would have run: profit, margin and their rankings without a
+// cost column (or with the finance option off); the date steps without a date column; the
+// price steps in sum mode.
+void log_skipped_profit(RunContext& ctx);
+void log_skipped_dates(RunContext& ctx);
+void log_skipped_price_steps(RunContext& ctx);
+
 }  // namespace trelmor::analysis

@@ -7,6 +7,18 @@
 
 namespace trelmor::analysis {
 
+bool holds_a_number(const Column& column) {
+  switch (column.type()) {
+    case ColumnType::Int64:
+    case ColumnType::Float64:
+    case ColumnType::Bool: return column.missing_count() < column.size();
+    case ColumnType::DateTime: return false;
+    case ColumnType::Text:
+    case ColumnType::Mixed: break;
+  }
+  return to_numeric(column).missing_count() < column.size();
+}
+
 std::vector<double> numbers_or_zero(const Column& column) {
   // Number columns are read where they are; only other kinds need a coerced copy first.
   if (column.type() == ColumnType::Float64) {

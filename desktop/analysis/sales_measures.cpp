@@ -81,7 +81,10 @@ void derive_sales_measures(RunContext& ctx) {
   ctx.total_sales = total.value();
   ctx.log("💰 Общий объём продаж: " + format_thousands_commas(ctx.total_sales, 2));
 
-  if (roles.cost.empty() || !ctx.option(AnalysisOption::Finance)) return;
+  if (roles.cost.empty() || !ctx.option(AnalysisOption::Finance)) {
+    log_skipped_profit(ctx);
+    return;
+  }
   std::vector<double> cost = numbers_or_zero(df.column(roles.cost));
   if (ctx.calc_mode()) {
     const std::vector<double>& qty = df.column(column_name::kQuantity).float64_values();

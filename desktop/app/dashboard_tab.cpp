@@ -1,6 +1,7 @@
 #include "desktop/app/dashboard_tab.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTabWidget>
@@ -29,6 +30,16 @@ DashboardTab::DashboardTab(QWidget* parent) : QWidget(parent) {
   auto* bare = new QVBoxLayout(this);
   bare->setContentsMargins(0, 0, 0, 0);
   bare->setSpacing(0);
+  results_notice_ = new QLabel(this);
+  results_notice_->setObjectName("results_notice");
+  // File names are shown as they are, never read as markup.
+  results_notice_->setTextFormat(Qt::PlainText);
+  results_notice_->setWordWrap(true);
+  results_notice_->setMargin(6);
+  results_notice_->setStyleSheet(
+      "QLabel { background-color: #fff4ce; color: #3b2f00; border-bottom: 1px solid #e0c060; }");
+  results_notice_->hide();
+  bare->addWidget(results_notice_);
   placeholder_ = new dashboard::view::DashboardView(this);
   bare->addWidget(placeholder_);
 }
@@ -79,6 +90,12 @@ void DashboardTab::clear_category_selections() {
   if (!view_) return;
   view_->filter_panel()->clear_category_selection();
   view_->filter_panel()->clear_category2_selection();
+}
+
+void DashboardTab::show_results_notice(const QString& text) {
+  results_notice_->setText(text);
+  results_notice_->setAccessibleName(text);
+  results_notice_->setVisible(!text.isEmpty());
 }
 
 void DashboardTab::disable_filters() {

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QLabel;
+
 #include "desktop/dashboard/model/chart_model.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
 
@@ -39,6 +41,9 @@ class DashboardTab : public QWidget {
   // After another table is loaded the filters would bring back the last run's rows under the
   // new file's name; they stay off until the next run builds the dashboard again.
   void disable_filters();
+  // A line above the dashboard saying that what it shows comes from an earlier table; an
+  // empty text hides it.
+  void show_results_notice(const QString& text);
 
  signals:
   void filter_requested();
@@ -50,6 +55,7 @@ class DashboardTab : public QWidget {
   // The line shown before the first dashboard build; gone with it.
   dashboard::view::DashboardView* placeholder_ = nullptr;
   dashboard::view::DashboardView* view_ = nullptr;
+  QLabel* results_notice_ = nullptr;
 };
 
 }  // namespace trelmor::desktop

@@ -19,6 +19,7 @@
 #include "desktop/intake/data_check_dialog.h"
 #include "desktop/intake/user_dialogs.h"
 #include "desktop/report/report_error.h"
+#include "desktop/workbench/csv_dialect_offer.h"
 
 namespace trelmor::desktop {
 
@@ -43,7 +44,7 @@ QString dropped_table(const QMimeData* data) {
   return url.toLocalFile();
 }
 
-// The report name the save dialog suggests: the loaded table's name with a report mark.
+// The report name the save dialog suggests: the analysed table's name with a report mark.
 QString report_name(const QString& table_name) {
   return table_name.isEmpty() ? QString("отчёт.xlsx") : table_name + "_отчёт.xlsx";
 }
@@ -114,42 +115,96 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::load_path(const QString& path) {
+  const std::filesystem::path file = file_system_path(path);
   const Table* table = nullptr;
-  {
+  try {
     BusyCursor busy;
-    try {
-      table = &session_.load(file_system_path(path));
-    } catch (const std::exception& e) {
-      // Nothing has changed yet: the previous table, pickers and label stay.
+    table = &session_.load(file);
+  } catch (const std::exception& e) {
+    // Nothing has changed yet: the previous table, pickers and label stay, unless the user
+    // agrees to read a spreadsheet's CSV in the way it is written.
+    const std::optional<const Table*> offered = load_in_offered_dialect(file);
+    if (offered && *offered == nullptr) return;
+    if (!offered) {
       // The reader's message is technical and English; a plain sentence comes first.
+      const auto notice = workbench::binary_csv_notice(file);
       dialogs_.error(this, "Ошибка",
-                     QString("Не удалось прочитать таблицу из файла.\n\n%1")
-                         .arg(QString::fromStdString(e.what())));
+                     QString("%1\n\n%2")
+                         .arg(notice ? QString::fromStdString(*notice)
+                                     : QString("Не удалось прочитать таблицу из файла."),
+                              QString::fromStdString(e.what())));
       return;
     }
+    table = *offered;
+  }
+  // Read strictly, a ';' file can come out as one column named by the whole header line.
+  if (workbench::looks_misread(*table))
+    if (const auto reread = load_in_offered_dialect(file); reread && *reread) table = *reread;
+  show_loaded_table(path, *table);
+}
+
+std::optional<const Table*> MainWindow::load_in_offered_dialect(const std::filesystem::path& file) {
+  std::optional<workbench::CsvDialectOffer> offer;
+  {
+    BusyCursor busy;
+    offer = workbench::csv_dialect_offer(file);
+  }
+  if (!offer || !dialogs_.ask_yes_no(this, "Формат CSV", QString::fromStdString(offer->question)))
+    return std::nullopt;
+  try {
+    BusyCursor busy;
+    return &session_.load(file, offer->dialect);
+  } catch (const std::exception& e) {
+    dialogs_.error(this, "Ошибка",
+                   QString("Не удалось прочитать таблицу из файла.\n\n%1")
+                       .arg(QString::fromStdString(e.what())));
+    return nullptr;
+  }
+}
+
+void MainWindow::show_loaded_table(const QString& path, const Table& table) {
+  {
+    BusyCursor busy;
     QStringList names;
-    for (const std::string& name : table->name_texts()) names << QString::fromStdString(name);
+    for (const std::string& name : table.name_texts()) names << QString::fromStdString(name);
     settings_->show_columns(names);
     settings_->show_status(
         QString("%1 | %2 строк")
             .arg(QFileInfo(path).fileName(),
-                 QString::fromStdString(format_thousands_commas(table->row_count()))),
+                 QString::fromStdString(format_thousands_commas(table.row_count()))),
         "green");
     settings_->enable_table_actions();
     dashboard_->disable_filters();
-    loaded_name_ = QFileInfo(path).completeBaseName();
+    show_results_source();
   }
-  if (table->has_missing())
+  if (table.has_missing())
     dialogs_.information(this, "Предупреждение",
                          "Есть ошибки данных. Рекомендуется проверка качества.");
+}
+
+void MainWindow::show_results_source() {
+  if (!session_.results_from_another_table()) {
+    dashboard_->show_results_notice({});
+    return;
+  }
+  const QString analysed = QString::fromStdString(session_.results_table_name());
+  const QString loaded = QString::fromStdString(session_.table_name());
+  dashboard_->show_results_notice(
+      QString("ℹ Показаны результаты анализа таблицы «%1». Загружена таблица «%2»: "
+              "запустите анализ, чтобы увидеть её результаты.")
+          .arg(analysed, loaded));
+  log(QString("ℹ Загружена таблица «%1». Результаты, дашборд и экспорт до следующего анализа "
+              "относятся к таблице «%2».")
+          .arg(loaded, analysed));
 }
 
 void MainWindow::open_data_check() {
   report_failure_and_go_on("open_data_check", [this] {
     if (!session_.working_table()) return;
     BusyCursor busy;
-    auto* dialog =
-        new DataCheckDialog(this, QString::fromStdString(session_.column_report()), dialogs_);
+    auto* dialog = new DataCheckDialog(
+        this, QString::fromStdString(session_.column_report(settings_->request().roles.date)),
+        dialogs_);
     connect(dialog, &DataCheckDialog::repair_requested, this, &MainWindow::repair);
     data_check_dialog_ = dialog;
     // Modal, yet this returns at once: the dialog lives in the main event loop.
@@ -193,6 +248,7 @@ void MainWindow::run_analysis() {
       return;
     }
     settings_->enable_export();
+    dashboard_->show_results_notice({});
     build_dashboard(outcome);
     refresh_side_panel();
   });
@@ -267,7 +323,7 @@ void MainWindow::export_excel() {
     }
     const QString path = dialogs_.save_file(this, "Сохранить расширенный отчёт",
                                             {{"Excel файл", "*.xlsx"}, {"CSV файл", "*.csv"}},
-                                            "xlsx", report_name(loaded_name_));
+                                            "xlsx", report_name(analysed_table_root()));
     if (path.isEmpty()) return;
 
     if (!report_capabilities_.styled_workbook) {
@@ -297,10 +353,12 @@ void MainWindow::export_excel() {
     }
 
     log("💾 Расширенный отчёт сохранён: " + file_name);
-    dialogs_.information(this, "Успешный экспорт",
-                         QString("✅ Отчёт успешно сохранён!\n\n📄 Файл: %1\n📊 Листов: %2\n")
-                             .arg(file_name)
-                             .arg(static_cast<qulonglong>(sheet_count)));
+    dialogs_.information(
+        this, "Успешный экспорт",
+        QString("✅ Отчёт успешно сохранён!\n\n📄 Файл: %1\n📊 Листов: %2\n📋 Данные: %3\n")
+            .arg(file_name)
+            .arg(static_cast<qulonglong>(sheet_count))
+            .arg(QString::fromStdString(session_.results_table_name())));
     if (!dialogs_.ask_yes_no(this, "Открыть файл", "Хотите открыть сохранённый файл для проверки?"))
       return;
     // The report is saved either way; a desktop without an opener only gets told so.
@@ -308,6 +366,10 @@ void MainWindow::export_excel() {
       dialogs_.warning(this, "Открыть файл",
                        QString("Отчёт сохранён, но открыть его не удалось: %1").arg(path));
   });
+}
+
+QString MainWindow::analysed_table_root() const {
+  return QFileInfo(QString::fromStdString(session_.results_table_name())).completeBaseName();
 }
 
 void MainWindow::export_plain_report(const QString& path) {

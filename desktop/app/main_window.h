@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "desktop/dashboard/model/dashboard_inputs.h"
@@ -85,6 +87,12 @@ class MainWindow : public QMainWindow {
 
  private:
   void load_path(const QString& path);
+  // Offers to read a CSV file in the spreadsheet dialect its bytes suggest and, agreed, loads
+  // it so: the table; nullptr when that load failed (its box shown); nothing when there was
+  // no offer or the user declined.
+  std::optional<const Table*> load_in_offered_dialect(const std::filesystem::path& file);
+  // The pickers, the status line and the filters after a load.
+  void show_loaded_table(const QString& path, const Table& table);
   void repair(workbench::MissingRepair missing, workbench::NegativeRepair negative);
   void build_dashboard(const analysis::AnalysisOutcome& outcome);
   void show_pages(const dashboard::DashboardPages& pages);
@@ -93,6 +101,11 @@ class MainWindow : public QMainWindow {
   // The filter panel's count of the rows the filters leave.
   void show_rows_shown();
   void export_plain_report(const QString& path);
+  // After a load over analysed results: the dashboard tab and the log say which table the
+  // results on screen come from; nothing otherwise.
+  void show_results_source();
+  // The analysed table's file name without its ending, the root of the suggested report name.
+  QString analysed_table_root() const;
 
   workbench::WorkbenchSession session_;
   const report::ReportCapabilities report_capabilities_;
@@ -102,8 +115,6 @@ class MainWindow : public QMainWindow {
   DashboardTab* dashboard_;
   // The open data check dialog, while it is open.
   QPointer<DataCheckDialog> data_check_dialog_;
-  // The loaded file's name without its ending, the root of the suggested report name.
-  QString loaded_name_;
 };
 
 }  // namespace trelmor::desktop

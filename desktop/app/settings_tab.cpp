@@ -157,6 +157,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   load_layout->addLayout(load_row);
   lbl_status_ = new QLabel("Файл не выбран", load_box);
   lbl_status_->setObjectName("lbl_status");
+  // It shows the file's name, which is never to be read as markup.
+  lbl_status_->setTextFormat(Qt::PlainText);
   lbl_status_->setStyleSheet("color: grey;");
   // Screen readers read what the label shows; what it is goes into the description.
   lbl_status_->setAccessibleName(lbl_status_->text());

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace trelmor::cli {
@@ -14,12 +15,12 @@ using analysis::AnalysisOptions;
 using analysis::CalcMode;
 
 // The options that take a value, in the order the usage text lists them.
-constexpr std::array<std::string_view, 17> kValueOptions = {
-    "--category",      "--category2",      "--product",     "--date",
-    "--cost",          "--mode",           "--sales",       "--price",
-    "--qty",           "--disable",        "--json",        "--report",
-    "--plain-report",  "--dashboard-json", "--filter-from", "--filter-to",
-    "--filter-product"};
+constexpr std::array<std::string_view, 20> kValueOptions = {
+    "--csv-encoding",   "--csv-separator", "--csv-decimal", "--category",
+    "--category2",      "--product",       "--date",        "--cost",
+    "--mode",           "--sales",         "--price",       "--qty",
+    "--disable",        "--json",          "--report",      "--plain-report",
+    "--dashboard-json", "--filter-from",   "--filter-to",   "--filter-product"};
 // Options that may be given more than once, each adding a value.
 constexpr std::array<std::string_view, 2> kRepeatableOptions = {"--filter-category",
                                                                 "--filter-category2"};
@@ -157,6 +158,13 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
   if (a.help) return a;
   if (!have_input) throw CliUsageError("missing INPUT");
 
+  for (const auto& [option, value] : values) {
+    try {
+      set_csv_dialect_option(option, value, a.csv_dialect);
+    } catch (const std::invalid_argument& e) {
+      throw CliUsageError(e.what());
+    }
+  }
   if (const auto mode = values.find("--mode"); mode != values.end())
     a.request.mode = parse_mode(mode->second);
   assign_roles(values, a);
@@ -175,7 +183,9 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
 
 const std::string& usage_text() {
   static const std::string text =
-      "usage: brevandt-cli INPUT [--category C] [--category2 C] [--product C] [--date C]\n"
+      "usage: brevandt-cli INPUT [--csv-encoding utf-8|windows-1251] [--csv-separator SEP]\n"
+      "                    [--csv-decimal point|comma]\n"
+      "                    [--category C] [--category2 C] [--product C] [--date C]\n"
       "                    [--cost C] [--mode sum|calc] [--sales C] [--price C] [--qty C]\n"
       "                    [--disable KEY,KEY...] [--json OUT.json] [--report OUT.xlsx]\n"
       "                    [--plain-report OUT.xlsx] [--dashboard-json OUT.json]\n"
@@ -185,6 +195,10 @@ const std::string& usage_text() {
       "Loads INPUT as the desktop program does (.xlsx/.xls: first worksheet, anything else:\n"
       "UTF-8 CSV), runs the analysis with the given column roles and prints its log lines.\n"
       "\n"
+      "  --csv-encoding utf-8|windows-1251, --csv-separator ,|;|tab, --csv-decimal point|comma\n"
+      "                     how a CSV INPUT is written; by default strictly UTF-8, comma and\n"
+      "                     decimal point (a spreadsheet in a Russian locale writes\n"
+      "                     windows-1251, ';' and comma)\n"
       "  --category C, --category2 C, --product C, --date C, --cost C\n"
       "                     the first category, second category, product, date and cost columns\n"
       "  --mode sum|calc    sales from one column (sum, the default) or price x quantity (calc)\n"

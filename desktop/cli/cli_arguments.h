@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/io/csv_dialect.h"
 #include "desktop/analysis/analysis_request.h"
 
 namespace trelmor::cli {
@@ -39,6 +40,7 @@ struct DashboardFilterArguments {
 struct CliArguments {
   bool help = false;
   std::string input;
+  CsvDialect csv_dialect;  // the strict one unless --csv-encoding, --csv-separator, --csv-decimal
   analysis::AnalysisRequest request;  // every option on except the disabled ones
   std::optional<std::string> json_path;
   std::optional<std::string> report_path;        // the styled workbook

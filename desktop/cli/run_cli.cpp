@@ -50,7 +50,7 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   // The window's session, driven as the window drives it.
   workbench::WorkbenchSession session;
   try {
-    session.load(a.input);
+    session.load(a.input, a.csv_dialect);
   } catch (const ReadError& e) {
     err << e.what() << "\n";
     return kExitReadFailure;

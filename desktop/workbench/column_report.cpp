@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/table/coercion.h"
+
 namespace trelmor::workbench {
 
 namespace {
@@ -44,17 +46,33 @@ size_t count_negative(const Column& column) {
   return negative;
 }
 
+// Present cells that date coercion turns into missing ones.
+size_t count_unreadable_dates(const Column& column) {
+  if (column.type() == ColumnType::DateTime) return 0;
+  return to_datetime(column).missing_count() - column.missing_count();
+}
+
+std::string status(const ColumnCheck& check) {
+  std::string text = (check.missing > 0 || check.negative > 0) ? "❌ ОШИБКИ" : "✅ ОК";
+  if (check.unreadable_dates > 0)
+    text = "❌ Не даты: " + std::to_string(check.unreadable_dates) +
+           (check.missing > 0 || check.negative > 0 ? ", есть ошибки" : "");
+  return text;
+}
+
 constexpr std::string_view kSeparator = " | ";
 
 }  // namespace
 
-std::vector<ColumnCheck> check_columns(const Table& table) {
+std::vector<ColumnCheck> check_columns(const Table& table, std::string_view date_column) {
   std::vector<ColumnCheck> checks;
   checks.reserve(table.column_count());
   for (size_t i = 0; i < table.column_count(); ++i) {
     const Column& column = table.column(i);
     checks.push_back({table.name(i).text, std::string(column_type_name(column.type())),
                       column.missing_count(), count_negative(column)});
+    if (!date_column.empty() && table.name(i).text == date_column)
+      checks.back().unreadable_dates = count_unreadable_dates(column);
   }
   return checks;
 }
@@ -80,7 +98,7 @@ std::string format_column_report(const std::vector<ColumnCheck>& checks) {
     report += kSeparator;
     append_padded(report, std::to_string(check.negative), 7);
     report += kSeparator;
-    report += (check.missing > 0 || check.negative > 0) ? "❌ ОШИБКИ" : "✅ ОК";
+    report += status(check);
     report += '\n';
   }
   return report;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/table/table.h"
@@ -14,10 +15,14 @@ struct ColumnCheck {
   std::string type_name;  // short storage name: "int64", "float64", "bool", "text", ...
   size_t missing = 0;
   size_t negative = 0;  // cells below zero of a number column; 0 for any other column
+  // Of the column chosen as the date: present cells that do not read as a date, which the
+  // run's date steps would turn into missing ones (and the dashboard leave out).
+  size_t unreadable_dates = 0;
 };
 
-// One check per column, in table order; one pass over each column.
-std::vector<ColumnCheck> check_columns(const Table& table);
+// One check per column, in table order; one pass over each column, and for the column named
+// `date_column` (if any) the date reading of its distinct texts.
+std::vector<ColumnCheck> check_columns(const Table& table, std::string_view date_column = {});
 
 // The fixed-width report: a header line, 80 hyphens, then one line per column. Fields are
 // padded with blanks to their width and joined by " | "; the column name is cut to its first

@@ -9,16 +9,18 @@ namespace trelmor::workbench {
 
 WorkbenchSession::WorkbenchSession(dashboard::Facilities facilities) : facilities_(facilities) {}
 
-const Table& WorkbenchSession::load(const std::filesystem::path& path) {
-  Table table = load_table_file(path);
+const Table& WorkbenchSession::load(const std::filesystem::path& path, const CsvDialect& dialect) {
+  Table table = load_table_file(path, dialect);
   working_ = std::move(table);
+  table_name_ = path.filename().string();
+  ++load_count_;
   if (dashboard_) filters_off_ = true;
   return *working_;
 }
 
-std::string WorkbenchSession::column_report() const {
+std::string WorkbenchSession::column_report(std::string_view date_column) const {
   if (!working_) return format_column_report({});
-  return format_column_report(check_columns(*working_));
+  return format_column_report(check_columns(*working_, date_column));
 }
 
 size_t WorkbenchSession::repair(MissingRepair missing, NegativeRepair negative) {
@@ -37,6 +39,8 @@ analysis::RunResult WorkbenchSession::run(const analysis::AnalysisRequest& reque
   if (auto refusal = analysis::validate_request(working, request)) return std::move(*refusal);
   // The last run's tables go before the new run makes its own.
   storage_ = {};
+  results_table_name_ = table_name_;
+  results_load_ = load_count_;
   analysis::RunResult result = analysis::run_analysis(working, request, log);
   if (const auto* outcome = std::get_if<analysis::AnalysisOutcome>(&result))
     storage_ = outcome->storage;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/io/csv_dialect.h"
 #include "common/table/table.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/analysis/results_storage.h"
@@ -26,12 +27,19 @@ class WorkbenchSession {
 
   // Loading a table: the file's table becomes the working table. The results, the dashboard
   // and the side panel keep showing the last run, but its filters go off until the next run
-  // builds the dashboard again, since they would bring back the last run's rows. Throws
-  // ReadError; nothing has changed then.
-  const Table& load(const std::filesystem::path& path);
+  // builds the dashboard again, since they would bring back the last run's rows. A CSV file
+  // is read in `dialect`. Throws ReadError; nothing has changed then.
+  const Table& load(const std::filesystem::path& path, const CsvDialect& dialect = {});
 
   // Absent before the first load.
   const Table* working_table() const { return working_ ? &*working_ : nullptr; }
+  // The file name the working table was loaded from, and the one the last run's results
+  // come from; empty before the first load and before the first run.
+  const std::string& table_name() const { return table_name_; }
+  const std::string& results_table_name() const { return results_table_name_; }
+  // True once another table has been loaded after the last run: the results, the dashboard
+  // and the side panel then belong to the table before it.
+  bool results_from_another_table() const { return results_load_ && *results_load_ != load_count_; }
   const analysis::ResultsStorage& results() const { return storage_; }
   const dashboard::Facilities& facilities() const { return facilities_; }
   // Absent until the first run that reached its end.
@@ -41,8 +49,9 @@ class WorkbenchSession {
   bool filters_off() const { return filters_off_; }
   const std::optional<dashboard::SidePanelKey>& side_panel_key() const { return side_key_; }
 
-  // The data check: every column's storage type, missing and negative cells, as report text.
-  std::string column_report() const;
+  // The data check: every column's storage type, missing and negative cells, as report text;
+  // for the column named `date_column`, also the cells that do not read as dates.
+  std::string column_report(std::string_view date_column = {}) const;
   // Repairs the working table in place; the count of negative cells changed. Nothing without
   // a working table.
   size_t repair(MissingRepair missing, NegativeRepair negative);
@@ -90,6 +99,11 @@ class WorkbenchSession {
   std::optional<dashboard::DashboardSession> dashboard_;
   std::optional<dashboard::SidePanelKey> side_key_;
   bool filters_off_ = false;
+  std::string table_name_;
+  std::string results_table_name_;
+  // Loads so far, and the load whose table the last run analysed.
+  size_t load_count_ = 0;
+  std::optional<size_t> results_load_;
 };
 
 }  // namespace trelmor::workbench

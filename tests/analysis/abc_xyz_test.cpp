@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -198,10 +199,11 @@ TEST(AbcXyz, TotalNotAboveZeroLogsWarningsAndStoresNothing) {
     for (const char* name :
          {"ABC_XYZ_Продукты_Детально", "ABC_XYZ_Продукты_Статистика", "ABC_XYZ_Категории"})
       EXPECT_FALSE(run.has(name)) << name;
-    ASSERT_GE(run.log.size(), 3u);
-    EXPECT_EQ(run.log[run.log.size() - 3],
-              "⚠ Не удалось выполнить ABC-XYZ анализ: общие продажи равны 0");
-    EXPECT_EQ(run.log[run.log.size() - 2],
+    const auto products = std::find(run.log.begin(), run.log.end(),
+                                    "⚠ Не удалось выполнить ABC-XYZ анализ: общие продажи равны 0");
+    ASSERT_NE(products, run.log.end());
+    ASSERT_NE(products + 1, run.log.end());
+    EXPECT_EQ(products[1],
               "⚠ Не удалось выполнить ABC-XYZ анализ по категориям: общие продажи равны 0");
   }
 }

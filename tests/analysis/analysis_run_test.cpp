@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -129,12 +130,128 @@ TEST(AnalysisRun, SingleRowAndEmptyTableCoefficientOfVariation) {
   auto single = run_logged(one, r);
   EXPECT_TRUE(single.table("Общие_показатели").column("Значение").is_missing(3));
 
+  // A table without rows has nothing to analyse: the run is refused, not reported as done.
   Table empty;
   empty.set_column("s", Column::float64s({}));
   auto none = run_logged(empty, r);
-  const auto& v = none.table("Общие_показатели").column("Значение").float64_values();
-  EXPECT_EQ(v[2], 0.0);
-  EXPECT_EQ(v[3], 0.0);
+  EXPECT_EQ(std::get<ValidationRefusal>(none.result).title, "Нет данных");
+  EXPECT_TRUE(none.log.empty());
+}
+
+// A run whose sales measure could hold nothing but zeros, or that has no rows, is refused
+// before it changes anything; a column with at least one number runs.
+TEST(AnalysisRun, RunsThatCouldComputeNothingAreRefused) {
+  struct Case {
+    const char* what;
+    CalcMode mode;
+    const char* sales_or_price;
+    const char* quantity;
+    bool empty_table;
+    const char* refusal;  // a part of the refusal's text; nullptr: the run starts
+  };
+  const Case cases[] = {
+      {"text sales column", CalcMode::Sum, "Товар", "", false, "колонке 'Товар' нет ни одного"},
+      {"all-missing price", CalcMode::Calc, "Пусто", "Кол", false, "колонке цены 'Пусто'"},
+      {"text quantity", CalcMode::Calc, "Цена", "Товар", false, "колонке количества 'Товар'"},
+      {"date-time sales", CalcMode::Sum, "Дата", "", false, "колонке 'Дата' нет ни одного"},
+      {"no rows", CalcMode::Sum, "Сумма", "", true, "нет ни одной строки"},
+      {"one number among texts", CalcMode::Sum, "Сумма", "", false, nullptr},
+      {"true/false as 1 and 0", CalcMode::Sum, "Флаг", "", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t = sales_table();
+    t.set_column("Пусто", Column::all_missing(t.row_count()));
+    t.set_column("Дата", Column::datetimes({0, 86'400'000'000, 0, 0}));
+    t.set_column("Флаг", Column::bools({1, 0, 1, 0}));
+    if (c.empty_table) t = t.take_rows(std::span<const uint32_t>{});
+    const Table before = t;
+    AnalysisRequest r;
+    r.mode = c.mode;
+    r.roles.sales_or_price = c.sales_or_price;
+    r.roles.quantity = c.quantity;
+    const auto run = run_logged(std::move(t), r);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(run.outcome().completed);
+      continue;
+    }
+    const auto& refusal = std::get<ValidationRefusal>(run.result);
+    EXPECT_NE(refusal.text.find(c.refusal), std::string::npos) << refusal.text;
+    EXPECT_EQ(validate_request(&before, r)->text, refusal.text);
+    EXPECT_TRUE(run.log.empty());
+    EXPECT_EQ(run.df.column_count(), before.column_count());
+  }
+}
+
+// Every ticked option that cannot run with the chosen roles and mode is named in one line
+// per group, where the group would have run.
+TEST(AnalysisRun, TickedAnalysesThatCannotRunAreNamed) {
+  const std::string no_cost =
+      "ℹ Колонка 'Себестоимость' не выбрана — пропущено: «Расчёт прибыли и маржи», «TOP-5 по "
+      "прибыли», «TOP-5 по марже»";
+  const std::string no_date =
+      "ℹ Колонка 'Дата' не выбрана — пропущено: «Динамика по времени», «Месячный анализ "
+      "сезонности», «Прогноз продаж на 30 дней вперед»";
+  const std::string sum_mode =
+      "ℹ Колонки цены и количества не выбраны (режим «Есть колонка Сумма») — пропущено: "
+      "«Эластичность спроса», «Корреляция цена-колво»";
+  struct Case {
+    const char* what;
+    CalcMode mode;
+    const char* cost;
+    std::vector<AnalysisOption> off;
+    std::vector<std::string> lines;
+  };
+  using enum AnalysisOption;
+  const Case cases[] = {
+      {"sum mode, nothing optional chosen", CalcMode::Sum, "", {}, {no_cost, no_date, sum_mode}},
+      {"only the unticked are left out",
+       CalcMode::Sum,
+       "",
+       {Finance, TopBottomMargin, Seasonality, Forecast, Correlation},
+       {"ℹ Колонка 'Себестоимость' не выбрана — пропущено: «TOP-5 по прибыли»",
+        "ℹ Колонка 'Дата' не выбрана — пропущено: «Динамика по времени»",
+        "ℹ Колонки цены и количества не выбраны (режим «Есть колонка Сумма») — пропущено: "
+        "«Эластичность спроса»"}},
+      {"cost chosen, finance off",
+       CalcMode::Calc,
+       "Себест",
+       {Finance, TimeTrends, Seasonality, Forecast},
+       {"ℹ Расчёт прибыли и маржи выключен — пропущено: «TOP-5 по прибыли», «TOP-5 по марже»"}},
+      {"nothing ticked that could not run",
+       CalcMode::Calc,
+       "Себест",
+       {TimeTrends, Seasonality, Forecast},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisRequest r;
+    r.mode = c.mode;
+    r.roles.product = "Товар";
+    r.roles.sales_or_price = c.mode == CalcMode::Sum ? "Сумма" : "Цена";
+    r.roles.quantity = "Кол";
+    r.roles.cost = c.cost;
+    for (AnalysisOption option : c.off) r.options.set(option, false);
+    const auto run = run_logged(sales_table(), r);
+    ASSERT_TRUE(run.outcome().completed);
+    std::vector<std::string> skipped;
+    for (const std::string& line : run.log)
+      if (line.find("— пропущено:") != std::string::npos) skipped.push_back(line);
+    EXPECT_EQ(skipped, c.lines);
+  }
+  // Where the lines stand: the profit line in place of "💵 …", before the product lines.
+  AnalysisRequest r;
+  r.roles.product = "Товар";
+  r.roles.sales_or_price = "Сумма";
+  const auto run = run_logged(sales_table(), r);
+  EXPECT_EQ(run.log[3], no_cost);
+  const auto at = [&](const std::string& line) {
+    return std::find(run.log.begin(), run.log.end(), line) - run.log.begin();
+  };
+  EXPECT_LT(at(no_date), at(sum_mode));
+  // Nothing of the price steps or the forecast runs, so only the closing line follows.
+  EXPECT_EQ(at(sum_mode) + 2, static_cast<long>(run.log.size()));
 }
 
 // The elasticity and correlation steps may be computed alongside the statistics steps, but a
@@ -150,9 +267,12 @@ TEST(AnalysisRun, FailureInAStatisticsStepEndsTheRunBeforeThePriceSteps) {
   const std::string start = "🚀 Запуск расширенного анализа...";
   const std::string measure = "📊 Продажи рассчитаны: Цена × Кол";
   const std::string total = "💰 Общий объём продаж: 56.00";
+  const std::string no_cost =
+      "ℹ Колонка 'Себестоимость' не выбрана — пропущено: «Расчёт прибыли и маржи», «TOP-5 по "
+      "прибыли», «TOP-5 по марже»";
   const Case cases[] = {
-      {"Суммарные_Продажи", "Кат", {}, {start, measure, total}},
-      {"Товар", "StdDev", {"Метрики_по_продуктам"}, {start, measure, total}},
+      {"Суммарные_Продажи", "Кат", {}, {start, measure, total, no_cost}},
+      {"Товар", "StdDev", {"Метрики_по_продуктам"}, {start, measure, total, no_cost}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.product) + " / " + c.category);

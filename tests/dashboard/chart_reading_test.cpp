@@ -129,7 +129,9 @@ class ChartReadingTest : public QObject {
             [&actions] { ++actions; });
     emit calendar->clicked(QDate(2017, 10, 5));
     QCOMPARE(dashboard.filter_panel()->date_to()->text(), QString("2017-10-05"));
-    QCOMPARE(actions, 1);
+    // The action runs once the calendar's own event is over.
+    QCOMPARE(actions, 0);
+    QTRY_COMPARE(actions, 1);
   }
   void chart_description_follows_the_redraw() {
     view::DashboardView dashboard(filter_panel_model(snapshot(), kRoles, {true, true}));

@@ -88,7 +88,7 @@ class Export : public QObject {
     f.invoke("export_excel");
     QStringList expected = {
         QString("information|Успешный экспорт|✅ Отчёт успешно сохранён!\n\n📄 Файл: "
-                "отчёт.xlsx\n📊 Листов: %1\n")
+                "отчёт.xlsx\n📊 Листов: %1\n📋 Данные: sales.csv\n")
             .arg(f.session().results().size() + 1),
         "question|Открыть файл|Хотите открыть сохранённый файл для проверки?"};
     for (const QString& box : extra_boxes) expected << box.arg(path);
@@ -96,6 +96,36 @@ class Export : public QObject {
     QCOMPARE(f.log_lines().mid(run_lines), QStringList{"💾 Расширенный отчёт сохранён: отчёт.xlsx"});
     QCOMPARE(f.dialogs.opened, open ? QStringList{path} : QStringList{});
     QVERIFY(file_bytes(path).startsWith("PK"));
+  }
+
+  // Loading another table keeps the results on screen, but they stay the analysed table's:
+  // its name is suggested and named in the box, and the window says whose they are.
+  void results_stay_tied_to_the_analysed_table() {
+    AppFixture f;
+    run_small(f);
+    auto* notice = f.find<QLabel>("results_notice");
+    QVERIFY(notice->isHidden());
+    f.load(f.write_file("<font color=red>other.csv", kSmallSales));
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->textFormat(), Qt::PlainText);
+    QCOMPARE(
+        notice->text(),
+        QString("ℹ Показаны результаты анализа таблицы «sales.csv». Загружена таблица "
+                "«<font color=red>other.csv»: запустите анализ, чтобы увидеть её результаты."));
+    QVERIFY(f.log_lines().last().contains("относятся к таблице «sales.csv»"));
+    const QString path = f.folder.filePath("saved.xlsx");
+    f.dialogs.save_answers << path;
+    f.dialogs.boxes.clear();
+    f.invoke("export_excel");
+    QCOMPARE(f.dialogs.save_suggestion, QString("sales_отчёт.xlsx"));
+    QVERIFY(f.dialogs.boxes.at(0).text.contains("📋 Данные: sales.csv\n"));
+    // The next run makes them the loaded table's.
+    AppFixture::choose(f.find<QComboBox>("combo_param1"), "Сумма");
+    f.click("btn_analyze");
+    QVERIFY(notice->isHidden());
+    f.dialogs.save_answers.clear();
+    f.invoke("export_excel");
+    QCOMPARE(f.dialogs.save_suggestion, QString("<font color=red>other_отчёт.xlsx"));
   }
 
   void failures_data() {

@@ -33,7 +33,7 @@ class RunAnalysis : public QObject {
 
  private slots:
   void refusals_data() {
-    QTest::addColumn<bool>("load");
+    QTest::addColumn<bool>("load");  // false: the header only
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("param1");
     QTest::addColumn<QString>("param2");
@@ -54,6 +54,28 @@ class RunAnalysis : public QObject {
                                         << "Количество"
                                         << "Ошибка"
                                         << "Выберите колонки Цены и Количества";
+    // Runs that could only report zeros, which would otherwise end in "Анализ завершён!".
+    QTest::newRow("text column as sales")
+        << true << "sum"
+        << "Товар"
+        << ""
+        << "Ошибка"
+        << "В колонке 'Товар' нет ни одного числа: продажи по ней были бы нулевыми. Выберите "
+           "колонку с числами.";
+    QTest::newRow("calc with a text price")
+        << true << "calc"
+        << "Регион"
+        << "Количество"
+        << "Ошибка"
+        << "В колонке цены 'Регион' нет ни одного числа: продажи по ней были бы нулевыми. "
+           "Выберите колонку с числами.";
+    QTest::newRow("header without rows")
+        << false << "sum"
+        << "Сумма"
+        << ""
+        << "Нет данных"
+        << "В рабочей таблице нет ни одной строки: анализировать нечего. Загрузите файл с "
+           "данными.";
   }
 
   void refusals() {
@@ -64,7 +86,10 @@ class RunAnalysis : public QObject {
     QFETCH(QString, title);
     QFETCH(QString, text);
     AppFixture f;
-    if (load) f.load(f.write_file("sales.csv", kSmallSales));
+    // Without the small table: its header alone.
+    f.load(f.write_file("sales.csv",
+                        load ? kSmallSales : kSmallSales.left(kSmallSales.indexOf('\n') + 1)));
+    f.dialogs.boxes.clear();
     QTest::mouseClick(
         mode == "sum" ? f.find<QRadioButton>("radio_sum") : f.find<QRadioButton>("radio_calc"),
         Qt::LeftButton);
@@ -122,6 +147,8 @@ class RunAnalysis : public QObject {
         "ℹ Колонка 'Продукт' не выбрана — анализ по продуктам пропущен",
         "📊 Рассчитана статистика по 'Регион'",
         "✅ ABC-XYZ анализ по категориям выполнен",
+        "ℹ Колонки цены и количества не выбраны (режим «Есть колонка Сумма») — пропущено: "
+        "«Эластичность спроса», «Корреляция цена-колво»",
         "✅ Анализ завершён! Все данные готовы для экспорта.",
         "Дашборд успешно построен! 📊",
     };

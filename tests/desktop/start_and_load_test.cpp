@@ -172,7 +172,11 @@ class StartAndLoad : public QObject {
     f.load(f.write_file("cp1251.csv", QByteArray("\xca\xee\xeb\xee\xed\xea\xe0\n1\n")));
     f.load(f.folder.filePath("absent.csv"));
     f.load(f.write_file("broken.xlsx", QByteArray("PK\x03\x04 not a workbook")));
-    QCOMPARE(f.dialogs.boxes.size(), size_t{3});
+    // The Windows-1251 file is offered to be read as such first; declined, it fails as before.
+    QCOMPARE(f.dialogs.boxes.size(), size_t{4});
+    QCOMPARE(f.dialogs.boxes[0].kind, QString("question"));
+    QCOMPARE(f.dialogs.boxes[0].title, QString("Формат CSV"));
+    f.dialogs.boxes.erase(f.dialogs.boxes.begin());
     for (const ShownBox& b : f.dialogs.boxes) {
       QCOMPARE(b.kind, QString("error"));
       QCOMPARE(b.title, QString("Ошибка"));

@@ -166,6 +166,11 @@ TEST(WorkbenchSession, LoadAfterARunTurnsTheFiltersOffUntilTheNextRun) {
   EXPECT_EQ(r.session.results().names(), names);
   EXPECT_EQ(s.categories.size(), 1u);
 
+  // The results on screen are the first table's until the next run.
+  EXPECT_TRUE(r.session.results_from_another_table());
+  EXPECT_EQ(r.session.results_table_name(), "sales.csv");
+  EXPECT_EQ(r.session.table_name(), "other.csv");
+
   analysis::AnalysisRequest request;
   request.roles.product = "Товар";
   request.roles.sales_or_price = "Сумма";
@@ -174,6 +179,37 @@ TEST(WorkbenchSession, LoadAfterARunTurnsTheFiltersOffUntilTheNextRun) {
   r.session.build_dashboard(outcome.roles);
   EXPECT_FALSE(r.session.filters_off());
   EXPECT_TRUE(r.session.apply_filters(FilterSelection{}).has_value());
+  EXPECT_FALSE(r.session.results_from_another_table());
+  EXPECT_EQ(r.session.results_table_name(), "other.csv");
+}
+
+// The data check counts the chosen date column's texts that do not read as dates, which the
+// run would turn into missing dates and the dashboard leave out.
+TEST(WorkbenchSession, DataCheckCountsTextsThatAreNoDates) {
+  ScratchFolder folder;
+  write_bytes(folder.path() / "dates.csv",
+              "Дата,Сумма\n2024-01-05,1\nвчера,2\n,3\n2024-13-45,4\n05.02.2024,5\n");
+  WorkbenchSession session;
+  session.load(folder.path() / "dates.csv");
+  struct Case {
+    const char* date_column;
+    const char* date_status;
+  };
+  const Case cases[] = {
+      {"Дата", "❌ Не даты: 2, есть ошибки"},  // "вчера" and 2024-13-45; the empty cell is missing
+      {"", "❌ ОШИБКИ"},                       // no date chosen: only the missing cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date_column);
+    const std::string report = session.column_report(c.date_column);
+    const size_t start = report.find("\nДата") + 1;
+    const std::string date_line = report.substr(start, report.find('\n', start) - start);
+    EXPECT_TRUE(date_line.ends_with(std::string("| ") + c.date_status)) << date_line;
+  }
+  const std::vector<ColumnCheck> checks = check_columns(*session.working_table(), "Дата");
+  EXPECT_EQ(checks[0].unreadable_dates, 2u);
+  EXPECT_EQ(checks[0].missing, 1u);
+  EXPECT_EQ(checks[1].unreadable_dates, 0u);
 }
 
 TEST(WorkbenchSession, RepairChangesTheWorkingTableOnly) {

@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +25,8 @@ namespace {
 
 QLabel* bold_label(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  // Captions carry column names from the data: shown as they are, never as markup.
+  label->setTextFormat(Qt::PlainText);
   QFont font("Arial", 9);
   font.setBold(true);
   label->setFont(font);
@@ -47,6 +52,30 @@ class ListDropDownStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returned);
   }
 };
+
+// Typing any part of a name narrows the drop-down to the products that contain it; picking
+// one, or Return on a whole name, chooses it as the list does. A typed text that names no
+// product is not a choice: leaving the box shows the chosen product again.
+void make_searchable(QComboBox* box) {
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->lineEdit()->setPlaceholderText("Поиск продукта…");
+  box->lineEdit()->setAccessibleName("Поиск продукта");
+  auto* completer = new QCompleter(box->model(), box);
+  completer->setFilterMode(Qt::MatchContains);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setMaxVisibleItems(20);
+  if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
+  box->setCompleter(completer);
+  QObject::connect(
+      box->lineEdit(), &QLineEdit::editingFinished, box,
+      [box] {
+        if (box->lineEdit()->text() != box->itemText(box->currentIndex()))
+          box->lineEdit()->setText(box->itemText(box->currentIndex()));
+      },
+      Qt::QueuedConnection);
+}
 
 QDate to_qdate(DateTime t) {
   const CivilDate d = to_civil(t).date;
@@ -147,15 +176,28 @@ QWidget* FilterPanelView::period_entry(QWidget* parent, QLineEdit*& edit, const 
   layout->addStretch(1);
   connect(edit, &QLineEdit::returnPressed, this, &FilterPanelView::filter_requested);
   QLineEdit* target = edit;
-  connect(button, &QToolButton::clicked, this, [this, target] { open_calendar(target); });
+  const QString title =
+      &edit == &date_from_ ? "Календарь: начало периода" : "Календарь: конец периода";
+  connect(button, &QToolButton::clicked, this,
+          [this, target, title] { open_calendar(target, title); });
   return row;
 }
 
-void FilterPanelView::open_calendar(QLineEdit* target) {
-  auto* calendar = new QCalendarWidget(target);
+void FilterPanelView::open_calendar(QLineEdit* target, const QString& title) {
+  // A frameless dialog under the entry rather than a Qt::Popup: popups are left out of the
+  // accessibility tree, and a dialog is announced by its title and closed by Esc.
+  auto* popup = new QDialog(target, Qt::Dialog | Qt::FramelessWindowHint);
+  popup->setObjectName("filter_calendar_popup");
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  popup->setWindowModality(Qt::WindowModal);
+  popup->setWindowTitle(title);
+  popup->setAccessibleName(title);
+  auto* popup_layout = new QVBoxLayout(popup);
+  popup_layout->setContentsMargins(0, 0, 0, 0);
+  auto* calendar = new QCalendarWidget(popup);
   calendar->setObjectName("filter_calendar");
-  calendar->setWindowFlags(Qt::Popup);
-  calendar->setAttribute(Qt::WA_DeleteOnClose);
+  calendar->setAccessibleName(title);
+  popup_layout->addWidget(calendar);
   calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   calendar->setFirstDayOfWeek(Qt::Monday);
   calendar->setStyleSheet(
@@ -183,17 +225,19 @@ void FilterPanelView::open_calendar(QLineEdit* target) {
   else if (model_.last_date)
     calendar->setSelectedDate(to_qdate(*model_.last_date));
   calendar->setCurrentPage(calendar->selectedDate().year(), calendar->selectedDate().month());
-  calendar->move(target->mapToGlobal(QPoint(0, target->height())));
-  // A click, or Return on the keyboard's day; a double click brings both, taken once.
-  const auto pick = [this, target, calendar](QDate date) {
-    if (!calendar->isVisible()) return;
+  popup->move(target->mapToGlobal(QPoint(0, target->height())));
+  // A click, or Return on the keyboard's day; a double click brings both, taken once. The
+  // filter action redraws the dashboard, so it runs after the calendar's own mouse or key
+  // event has been delivered, never inside it.
+  const auto pick = [this, target, popup](QDate date) {
+    if (!popup->isVisible()) return;
     target->setText(date.toString("yyyy-MM-dd"));
-    calendar->close();
-    emit filter_requested();
+    popup->close();
+    QTimer::singleShot(0, this, [this] { emit filter_requested(); });
   };
   connect(calendar, &QCalendarWidget::clicked, this, pick);
   connect(calendar, &QCalendarWidget::activated, this, pick);
-  calendar->show();
+  popup->show();
   calendar->setFocus();
 }
 
@@ -285,6 +329,7 @@ QWidget* FilterPanelView::product_column() {
   auto* style = new ListDropDownStyle(product_box_->style()->name());
   style->setParent(product_box_);
   product_box_->setStyle(style);
+  make_searchable(product_box_);
   // Every choice by the user is a write of the product value, even of the same one.
   connect(product_box_, &QComboBox::activated, this, &FilterPanelView::filter_requested);
   column->addWidget(product_box_);
@@ -299,7 +344,8 @@ FilterSelection FilterPanelView::selection() const {
   s.categories = selected_values(category_list_, model_.categories);
   s.categories2 = selected_values(category2_list_, model_.categories2);
   if (product_box_ && model_.products)
-    s.product = product_choice(*model_.products, product_box_->currentText().toStdString());
+    s.product = product_choice(*model_.products,
+                               product_box_->itemText(product_box_->currentIndex()).toStdString());
   return s;
 }
 

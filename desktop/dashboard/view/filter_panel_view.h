@@ -51,7 +51,7 @@ class FilterPanelView : public QGroupBox {
   QWidget* product_column();
   QWidget* period_entry(QWidget* parent, QLineEdit*& edit, const QString& name,
                         const QString& calendar_name);
-  void open_calendar(QLineEdit* target);
+  void open_calendar(QLineEdit* target, const QString& title);
 
   FilterPanelModel model_;
   QLineEdit* date_from_ = nullptr;
