@@ -1,7 +1,7 @@
 #include "webtool/server/connection_slots.h"
 
 #include <algorithm>
-#include <limits>
+#include <tuple>
 
 namespace trelmor::web {
 
@@ -40,19 +40,22 @@ bool ConnectionSlots::admit(const std::shared_ptr<SlotHolder>& holder) {
 
 std::shared_ptr<SlotHolder> ConnectionSlots::slowest() {
   const auto now = std::chrono::steady_clock::now();
+  // Lower gives way first.
+  using Rank = std::tuple<int, double, std::chrono::steady_clock::time_point>;
   std::shared_ptr<SlotHolder> found;
-  double found_pace = std::numeric_limits<double>::infinity();
-  std::chrono::steady_clock::time_point found_start;
+  Rank found_rank;
   for (const std::weak_ptr<SlotHolder>& entry : holders_) {
     std::shared_ptr<SlotHolder> candidate = entry.lock();
     if (!candidate) continue;
     const SlotUse use = candidate->slot_use();
     if (!use.holds_slot) continue;
-    const double pace = request_pace(use, now, pace_window_);
-    if (!found || pace < found_pace || (pace == found_pace && use.request_started < found_start)) {
+    const Rank rank{use.closing           ? 0
+                    : use.awaiting_client ? 1
+                                          : 2,
+                    request_pace(use, now, pace_window_), use.request_started};
+    if (!found || rank < found_rank) {
       found = std::move(candidate);
-      found_pace = pace;
-      found_start = use.request_started;
+      found_rank = rank;
     }
   }
   return found;

@@ -14,6 +14,9 @@ struct SlotUse {
   bool holds_slot = true;
   // Answered and closing, or closed: gives way first.
   bool closing = false;
+  // Waiting for bytes of the client (between requests, or for a head or a body), as opposed to
+  // a request that has all arrived and is being worked on or answered: gives way before those.
+  bool awaiting_client = true;
   // When the current request began: the connection's start, or the end of its last answer.
   std::chrono::steady_clock::time_point request_started;
   // Bytes received for the current request so far.
@@ -36,7 +39,8 @@ class SlotHolder {
 };
 
 // The connections served at once. A connection that arrives when all are taken takes the slot
-// of the slowest served one (the lowest request_pace; the oldest request of equal pace), so
+// of the slowest served one: a closing one first, then one awaiting its client before one whose
+// request has all arrived, then the lowest request_pace, then the oldest request. So
 // clients that trickle bytes, idle or hold connections open cannot keep others out: to keep
 // their slots they must move their requests along faster than the newcomers. admit() runs on
 // the connections' thread; release() on any.

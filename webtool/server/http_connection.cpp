@@ -92,7 +92,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public SlotH
   }
 
   SlotUse slot_use() const override {
-    return {counted_, closing_ || !stream_.socket().is_open(), request_started_, received_};
+    return {counted_, closing_ || !stream_.socket().is_open(), awaiting_client_, request_started_,
+            received_};
   }
 
   void give_up_slot() override {
@@ -105,6 +106,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public SlotH
   void read_head() {
     request_started_ = std::chrono::steady_clock::now();
     received_ = 0;
+    awaiting_client_ = true;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(context_.options.max_header_bytes));
     // Judged once the head is known: a too long body is refused after a foreign host.
@@ -286,6 +288,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public SlotH
   }
 
   void run_binding() {
+    awaiting_client_ = false;
     net::post(context_.bindings, [self = shared_from_this()] {
       Reply reply = answer_binding_request(*self->binding_, self->body_->bytes(),
                                            self->context_.table, *self->context_.options.log);
@@ -302,6 +305,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public SlotH
 
   // `may_continue`: the whole request was read, so the next one may follow on this connection.
   void respond(Reply reply, bool head_only, bool may_continue) {
+    awaiting_client_ = false;
     body_.reset();
     charge_.release();
     const unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
@@ -349,6 +353,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public SlotH
   // Whether this connection holds one of the slots; closing once answered for good.
   bool counted_ = false;
   bool closing_ = false;
+  bool awaiting_client_ = true;
   // Since when the current request is awaited, and how many of its bytes came.
   std::chrono::steady_clock::time_point request_started_;
   size_t received_ = 0;
