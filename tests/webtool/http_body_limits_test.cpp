@@ -153,5 +153,70 @@ TEST(HttpBodyLimits, BodiesThatPauseTooLongGet408) {
   }
 }
 
+// A chunk line or trailer field ended by a lone LF is refused at once with 400, without the
+// rest of the body and well before the pause timer would end it.
+TEST(HttpBodyLimits, ChunkLinesEndedByALoneLineFeedGet400AtOnce) {
+  ServerOptions options;
+  options.body_pause = 20s;
+  RunningServer server(options);
+  const std::string cases[] = {
+      "1\n",      "1;a=b\n", "1\r\n{\r\n2\n", "1\r\n{\r\n0\n", "1\r\n{\r\n0\r\nX-Trailer: v\n",
+      "1\r\n{\n",
+  };
+  for (const std::string& chunks : cases) {
+    SCOPED_TRACE(chunks);
+    RawConnection connection(server.port());
+    connection.send(toggle_head(server, "Transfer-Encoding: chunked\r\n") + chunks);
+    const std::string received = connection.receive_until_closed(3s);
+    EXPECT_TRUE(received.starts_with("HTTP/1.1 400")) << received.substr(0, 200);
+    EXPECT_TRUE(connection.closed());
+  }
+}
+
+// The bytes that unanswered bodies hold together have a budget: a body that would pass it while
+// another holds most of it gets 503, one that could never fit gets 413, announced or not; once
+// the other is gone the budget is free again.
+TEST(HttpBodyLimits, BodiesInFlightShareOneBudget) {
+  ServerOptions options;
+  options.max_bodies_in_flight_bytes = 256 << 10;
+  RunningServer server(options);
+  // A toggle request of `bytes` in all, padded with blanks.
+  const auto padded = [](size_t bytes) { return kBody + std::string(bytes - kBody.size(), ' '); };
+  const auto post = [&](const std::string& body) {
+    RawConnection connection(server.port());
+    connection.send(toggle_head(server, "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+                    body);
+    return connection.receive_until_closed(5s);
+  };
+  ASSERT_TRUE(post(padded(100 << 10)).starts_with("HTTP/1.1 200"));
+
+  auto holder = std::make_unique<RawConnection>(server.port());
+  holder->send(toggle_head(server, "Content-Length: 250000\r\n") + std::string(200 << 10, ' '));
+  // The holder's bytes count once the server has read them.
+  std::string refused;
+  for (int attempt = 0; attempt < 50 && !refused.starts_with("HTTP/1.1 503"); ++attempt) {
+    refused = post(padded(100 << 10));
+    if (!refused.starts_with("HTTP/1.1 503")) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 503")) << refused.substr(0, 200);
+  EXPECT_NE(refused.find("too many request bodies"), std::string::npos);
+
+  holder.reset();
+  std::string served;
+  for (int attempt = 0; attempt < 50 && !served.starts_with("HTTP/1.1 200"); ++attempt) {
+    served = post(padded(200 << 10));
+    if (!served.starts_with("HTTP/1.1 200")) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(served.starts_with("HTTP/1.1 200")) << served.substr(0, 200);
+
+  // Too large for the budget alone: by its announced length, or as its chunks arrive.
+  EXPECT_TRUE(post(padded(300 << 10)).starts_with("HTTP/1.1 413"));
+  RawConnection chunked(server.port());
+  std::string chunks;
+  for (int i = 0; i < 5; ++i) chunks += "10000\r\n" + std::string(64 << 10, ' ') + "\r\n";
+  chunked.send(toggle_head(server, "Transfer-Encoding: chunked\r\n") + chunks);
+  EXPECT_TRUE(chunked.receive_until_closed(5s).starts_with("HTTP/1.1 413"));
+}
+
 }  // namespace
 }  // namespace trelmor::web

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -26,9 +27,10 @@ std::string get_page(const RunningServer& server) {
   return "GET / HTTP/1.1\r\nHost: " + server.host() + "\r\nConnection: close\r\n\r\n";
 }
 
-// Past the limit of connections served at once, a new connection is answered 503 and closed;
-// once one of the served connections ends, new ones are served again.
-TEST(HttpConnectionLimits, ConnectionsPastTheLimitGet503) {
+// Past the limit of connections served at once, a new connection takes the place of the one
+// that moves its request along most slowly: of held connections that have sent nothing more,
+// the one waiting longest gives way and is closed; the others are still served.
+TEST(HttpConnectionLimits, ANewConnectionTakesTheSlowestSlot) {
   ServerOptions options;
   options.max_connections = 4;
   RunningServer server(options);
@@ -36,26 +38,86 @@ TEST(HttpConnectionLimits, ConnectionsPastTheLimitGet503) {
   for (int i = 0; i < 4; ++i) {
     held.push_back(std::make_unique<RawConnection>(server.port()));
     held.back()->send("GET / HTTP/1.1\r\n");
+    // Accepted one after the other, so that the first waits longest.
+    std::this_thread::sleep_for(20ms);
   }
   RawConnection fifth(server.port());
   fifth.send(get_page(server));
-  const std::string refused = fifth.receive_until_closed(5s);
-  EXPECT_TRUE(refused.starts_with("HTTP/1.1 503")) << refused.substr(0, 200);
-  EXPECT_TRUE(fifth.closed());
+  const std::string served = fifth.receive_until_closed(5s);
+  EXPECT_TRUE(served.starts_with("HTTP/1.1 200")) << served.substr(0, 200);
 
-  // The held connections are still served.
-  held.back()->send("Host: " + server.host() + "\r\nConnection: close\r\n\r\n");
-  EXPECT_TRUE(held.back()->receive_until_closed(5s).starts_with("HTTP/1.1 200"));
-  held.pop_back();
-  // The server learns of the ended connection on its own time.
-  bool served = false;
-  for (int attempt = 0; attempt < 20 && !served; ++attempt) {
-    RawConnection next(server.port());
-    next.send(get_page(server));
-    served = next.receive_until_closed(5s).starts_with("HTTP/1.1 200");
-    if (!served) std::this_thread::sleep_for(100ms);
+  held.front()->receive_until_closed(5s);
+  EXPECT_TRUE(held.front()->closed());
+  for (size_t i = 1; i < held.size(); ++i) {
+    SCOPED_TRACE(i);
+    held[i]->send("Host: " + server.host() + "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(held[i]->receive_until_closed(5s).starts_with("HTTP/1.1 200"));
   }
-  EXPECT_TRUE(served);
+}
+
+// A neighbour's connections that take every slot, and keep it by reopening whatever is closed:
+// bodies trickling a byte at a time, connections that never send, heads trickling a line at a
+// time. The page and its bindings are served all the same, each request at its first try.
+TEST(HttpConnectionLimits, TricklingFloodsCannotKeepThePageOut) {
+  ServerOptions options;
+  options.max_connections = 8;
+  options.pace_window = 200ms;
+  RunningServer server(options);
+  const std::string host = server.host();
+  enum class Kind { kBody, kIdle, kHead };
+  struct Flooder {
+    Kind kind;
+    std::unique_ptr<RawConnection> connection;
+  };
+  const auto open = [&](Kind kind) {
+    auto connection = std::make_unique<RawConnection>(server.port());
+    if (kind == Kind::kBody)
+      connection->send("POST /api/binding/toggle_theme HTTP/1.1\r\nHost: " + host +
+                       "\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n{");
+    if (kind == Kind::kHead) connection->send("GET / HTTP/1.1\r\nHost: " + host + "\r\n");
+    return connection;
+  };
+  std::vector<Flooder> flood;
+  for (Kind kind : {Kind::kBody, Kind::kBody, Kind::kBody, Kind::kBody, Kind::kIdle, Kind::kIdle,
+                    Kind::kHead, Kind::kHead})
+    flood.push_back({kind, open(kind)});
+  std::atomic<bool> flooding{true};
+  std::atomic<int> reopened{0};
+  std::thread flooder([&] {
+    for (int tick = 0; flooding; ++tick) {
+      for (Flooder& f : flood) {
+        if (f.connection->closed_by_server()) {
+          f.connection = open(f.kind);
+          ++reopened;
+        } else if (f.kind == Kind::kBody) {
+          f.connection->send(" ");
+        } else if (f.kind == Kind::kHead) {
+          f.connection->send("X-Slow-" + std::to_string(tick) + ": v\r\n");
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  // The flood takes every slot, and its requests age past the pace window.
+  std::this_thread::sleep_for(500ms);
+
+  int served = 0;
+  for (int i = 0; i < 10; ++i) {
+    // The flood takes back the slot it gave up in the last round.
+    std::this_thread::sleep_for(150ms);
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(5, 0);
+    const auto page = client.Get("/");
+    if (page && page->status == 200) ++served;
+    const auto binding =
+        client.Post("/api/binding/toggle_theme", R"({"inputs": [true]})", "application/json");
+    if (binding && binding->status == 200 && binding->body == R"({"outputs":["dark"]})") ++served;
+  }
+  flooding = false;
+  flooder.join();
+  EXPECT_EQ(served, 20);
+  // The flood was at the limit: its connections gave way to the page's and came back.
+  EXPECT_GE(reopened, 5);
 }
 
 // Fills this process's descriptor table up to a lowered limit, all but `spare` of it, and puts

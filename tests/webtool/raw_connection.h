@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,18 @@ class RawConnection {
 
   // Whether the server had closed the connection when receive_until_closed() returned.
   bool closed() const { return closed_; }
+
+  // Whether the server has closed the connection by now, without waiting; what it sent before
+  // is dropped.
+  bool closed_by_server() {
+    char piece[4096];
+    while (true) {
+      const ssize_t got = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
+      if (got > 0) continue;
+      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) closed_ = true;
+      return closed_;
+    }
+  }
 
  private:
   int fd_;

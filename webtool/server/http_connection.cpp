@@ -64,11 +64,12 @@ FieldTally tally_fields(const http::fields& fields) {
   return tally;
 }
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public std::enable_shared_from_this<Connection>, public SlotHolder {
  public:
   Connection(net::ip::tcp::socket socket, ConnectionContext& context)
       : stream_(std::move(socket)),
         context_(context),
+        charge_(context.body_budget),
         pause_timer_(stream_.get_executor()),
         on_chunk_header_(
             [this](std::uint64_t, beast::string_view extensions, beast::error_code& ec) {
@@ -77,23 +78,35 @@ class Connection : public std::enable_shared_from_this<Connection> {
             }) {
     buffer_.max_size(std::max(context.options.max_header_bytes, kLargestRead));
   }
-  ~Connection() {
-    if (counted_) --context_.open_connections;
+  ~Connection() override {
+    if (counted_) context_.slots.release();
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   void start() {
-    if (context_.open_connections++ >= context_.options.max_connections) {
-      --context_.open_connections;
-      return refuse(503, "too many connections");
-    }
+    request_started_ = std::chrono::steady_clock::now();
+    if (!context_.slots.admit(shared_from_this())) return refuse(503, "too many connections");
     counted_ = true;
     read_head();
   }
 
+  SlotUse slot_use() const override {
+    return {counted_, closing_ || !stream_.socket().is_open(), awaiting_client_, request_started_,
+            received_};
+  }
+
+  void give_up_slot() override {
+    counted_ = false;
+    pause_timer_.cancel();
+    close();
+  }
+
  private:
   void read_head() {
+    request_started_ = std::chrono::steady_clock::now();
+    received_ = 0;
+    awaiting_client_ = true;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(context_.options.max_header_bytes));
     // Judged once the head is known: a too long body is refused after a foreign host.
@@ -108,6 +121,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void on_head(beast::error_code ec, size_t head_bytes) {
+    received_ += head_bytes;
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
       return refuse(431, "the request head is too large");
     if (is_parse_error(ec)) return refuse(400, "malformed request");
@@ -141,7 +155,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (std::optional<Reply> refusal = refuse_binding_request(name, headers))
       return refuse(std::move(*refusal));
     const size_t limit = context_.options.max_request_bytes;
-    if (parser_->content_length().value_or(0) > limit)
+    if (parser_->content_length().value_or(0) > std::min(limit, context_.body_budget.limit()))
       return refuse(413, "the request body is too large");
     parser_->body_limit(limit);
     binding_ = find_binding(name);
@@ -188,10 +202,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
       beast::error_code ec;
       const size_t used = parser_->put(buffer_.data(), ec);
       buffer_.consume(used);
+      if (used > 0) metadata_checked_ = 0;
       const size_t received = room.size() - piece.size;
       if (at_limit && received > 0) return refuse(413, "the request body is too large");
       if (!at_limit) body_->commit(received);
-      if (ec == http::error::need_more) return receive_body_bytes();
+      if (!charge_.add(received)) return refuse_over_budget(received);
+      if (ec == http::error::need_more) {
+        if (parser_->chunked() && lone_line_feed_waiting())
+          return refuse(400, "a chunk line or trailer field ends without a carriage return");
+        return receive_body_bytes();
+      }
       if (ec && ec != http::error::need_buffer) return refuse_body(ec);
       if (used == 0 && received == 0 && !parser_->is_done()) return receive_body_bytes();
     }
@@ -201,6 +221,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
         head_bytes_ + (all.bytes - head_fields_.bytes) > context_.options.max_header_bytes)
       return refuse(431, kChunkMetadataTooLarge);
     run_binding();
+  }
+
+  // The parser looks for CRLF only, so a chunk line or trailer field ended by a lone LF would
+  // wait for the pause timer. What the buffer holds here is such metadata and nothing else
+  // (the parser has taken every byte before it); each byte is looked at once.
+  bool lone_line_feed_waiting() {
+    const char* bytes = static_cast<const char*>(buffer_.data().data());
+    const size_t size = buffer_.size();
+    for (size_t i = metadata_checked_; i < size; ++i)
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return true;
+    metadata_checked_ = size;
+    return false;
+  }
+
+  // A body that would pass the budget of all bodies in flight: refused for now, or for good
+  // when it could never fit.
+  void refuse_over_budget(size_t arriving) {
+    if (charge_.bytes() + arriving > context_.body_budget.limit())
+      return refuse(413, "the request body is larger than the server holds at once");
+    Reply reply = error_reply(503, "the server is receiving too many request bodies at once");
+    reply.headers.emplace_back("Retry-After", "1");
+    refuse(std::move(reply));
   }
 
   // The pause timer restarts with every read, so a body may take any time in all as long as
@@ -233,6 +275,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     pause_timer_.cancel();
     if (paused_out_) return refuse(408, "the request body paused too long");
     buffer_.commit(received);
+    received_ += received;
     if (ec) return close();  // the client left
     read_body();
   }
@@ -245,11 +288,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void run_binding() {
+    awaiting_client_ = false;
     net::post(context_.bindings, [self = shared_from_this()] {
       Reply reply = answer_binding_request(*self->binding_, self->body_->bytes(),
                                            self->context_.table, *self->context_.options.log);
       net::post(self->stream_.get_executor(), [self, reply = std::move(reply)]() mutable {
-        self->body_.reset();
         self->respond(std::move(reply), false, true);
       });
     });
@@ -262,6 +305,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // `may_continue`: the whole request was read, so the next one may follow on this connection.
   void respond(Reply reply, bool head_only, bool may_continue) {
+    awaiting_client_ = false;
+    body_.reset();
+    charge_.release();
     const unsigned version = parser_ && parser_->is_header_done() ? parser_->get().version() : 11;
     const bool keep_alive = may_continue && parser_->get().keep_alive();
     response_.emplace(static_cast<http::status>(reply.status), version);
@@ -281,6 +327,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void linger() {
+    closing_ = true;
     beast::error_code ignored;
     stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     stream_.expires_after(kLinger);
@@ -302,8 +349,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   ConnectionContext& context_;
-  // Whether this connection is one of the open_connections.
+  BodyBudget::Charge charge_;
+  // Whether this connection holds one of the slots; closing once answered for good.
   bool counted_ = false;
+  bool closing_ = false;
+  bool awaiting_client_ = true;
+  // Since when the current request is awaited, and how many of its bytes came.
+  std::chrono::steady_clock::time_point request_started_;
+  size_t received_ = 0;
+  // How much of the buffered chunk metadata is known to hold no lone LF.
+  size_t metadata_checked_ = 0;
   beast::flat_buffer buffer_;
   std::optional<Parser> parser_;
   // The bytes of the head, with the chunk extensions that followed it; and its fields.

@@ -33,7 +33,8 @@ struct WebServer::Impl {
   CurrentTable table;
   // Declared before the io_context: connections it still holds when it goes count themselves
   // out of these.
-  std::atomic<size_t> open_connections{0};
+  std::optional<ConnectionSlots> slots;
+  std::optional<BodyBudget> body_budget;
   std::optional<ConnectionContext> context;
   net::io_context connections{1};
   tcp::acceptor acceptor{connections};
@@ -64,6 +65,8 @@ struct WebServer::Impl {
 
 WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
+  impl_->slots.emplace(impl_->options.max_connections, impl_->options.pace_window);
+  impl_->body_budget.emplace(impl_->options.max_bodies_in_flight_bytes);
 }
 
 WebServer::~WebServer() {
@@ -89,7 +92,7 @@ int WebServer::bind(const std::string& host, int port) {
   }
   const int bound = acceptor.local_endpoint().port();
   impl_->context.emplace(ConnectionContext{impl_->options, impl_->table, bound, impl_->bindings,
-                                           impl_->open_connections});
+                                           *impl_->slots, *impl_->body_budget});
   return bound;
 }
 

@@ -30,9 +30,16 @@ struct ServerOptions {
   // A request body may pause this long between arriving bytes, however long it takes in all;
   // a longer pause gets 408.
   std::chrono::milliseconds body_pause{30000};
-  // Connections served at once (a browser opens a few per page); more are answered 503 and
-  // closed.
+  // Connections served at once (a browser opens a few per page). When all are taken, a new
+  // connection takes the place of the one moving its request along most slowly (bytes per
+  // second since its request began, judged over at least `pace_window`), so no client can keep
+  // the page out by trickling, idling or holding connections open. Only when none can give way
+  // is a new connection answered 503 and closed.
   size_t max_connections = 64;
+  std::chrono::milliseconds pace_window{1000};
+  // The bytes all unanswered request bodies may hold together, as they arrive; a body that
+  // would pass it gets 503 (413 when it could never fit).
+  size_t max_bodies_in_flight_bytes = size_t{2} << 30;
 };
 
 // The page server: the embedded page files by exact path, and the bindings at

@@ -435,3 +435,95 @@ test('the controls work before the chart library arrives; the chart then draws t
   assert.match(shown.text, /^Диаграмма не построена: библиотека диаграмм не загрузилась/);
   await failed.close();
 });
+
+// Category texts are data: whatever markup they hold is drawn as the text itself, in the
+// slices and in the hover boxes, for every chart kind; no link, style or entity takes effect.
+const MARKUP = [
+  'Label,Sales',
+  '"<b>bold</b>",10',
+  '"<a href=""https://example.com/"">link</a>",10',
+  '"<span style=""color:red"">red</span>",10',
+  'Fish &amp; Chips,10',
+  'A & B < C > D,10',
+].join('\n') + '\n';
+
+test('labels with markup are drawn and hovered as plain text', async () => {
+  const page = await openPage();
+  await upload(page, 'markup.csv', MARKUP);
+  await pick(page, 'level-dropdown', 'Label');
+  await pick(page, 'value-dropdown', 'Sales');
+  const labels = ['<a href="https://example.com/">link</a>', '<b>bold</b>',
+    '<span style="color:red">red</span>', 'A & B < C > D', 'Fish &amp; Chips'];
+  assert.deepEqual((await figure(page)).data[0].labels, labels);  // the figure as sent
+  for (const kind of ['Treemap', 'Sunburst', 'Icicle']) {
+    await choose(page, 'chart-type', kind);
+    const drawn = await page.evaluate(() => ({
+      texts: [...document.querySelectorAll('#graph .slicetext')].map((t) => t.textContent),
+      links: document.querySelectorAll('#graph a').length,
+    }));
+    for (const label of labels) {
+      assert.ok(drawn.texts.includes(label), `${kind}: "${label}" among ${JSON.stringify(drawn.texts)}`);
+    }
+    assert.equal(drawn.links, 0, `${kind}: links drawn`);
+    const hovered = new Set();
+    const slices = page.locator('#graph .slice');
+    for (let i = 0; i < await slices.count(); i++) {
+      const box = await slices.nth(i).boundingBox();
+      if (!box || box.width < 2 || box.height < 2) continue;
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      const hover = await page.evaluate(() => {
+        const layer = document.querySelector('#graph .hoverlayer');
+        return { text: layer?.textContent ?? '', links: layer?.querySelectorAll('a').length ?? 0 };
+      });
+      assert.equal(hover.links, 0, `${kind}: a link in the hover box`);
+      for (const label of labels) if (hover.text.startsWith(label + 'Value: ')) hovered.add(label);
+    }
+    assert.deepEqual([...hovered].sort(), [...labels].sort(), `${kind}: hover texts`);
+  }
+  await page.close();
+});
+
+// A request the server refuses (a full server answers 503) or drops, and an upload worker whose
+// script does not come, end with a message in the page instead of a hang or a silent console.
+test('refused and dropped requests and a worker that does not start are shown in the page', async () => {
+  const page = await openPage();
+  const input = '#upload-data input[type=file]';
+  const status = () => page.textContent('#uploaded-filename');
+  const requestNotice = () => page.evaluate(() => {
+    const element = document.getElementById('request-notice');
+    return element.hidden ? null : element.textContent;
+  });
+  const busyRefusal = { status: 503, contentType: 'application/json', body: '{"error":"too many connections"}' };
+
+  const workerScript = /\/assets\/upload-worker\.[0-9a-f]+\.js$/;
+  await page.route(workerScript, (route) => route.fulfill(busyRefusal));
+  await page.setInputFiles(input, { name: 'sales.csv', mimeType: 'text/csv', buffer: Buffer.from(SALES) });
+  await page.waitForFunction(() => document.getElementById('uploaded-filename').textContent.startsWith('Ошибка'));
+  await settled(page);
+  assert.equal(await status(), 'Ошибка загрузки файла: sales.csv. обработчик загрузки не запустился (сервер не отдал его)');
+  assert.equal(await page.getAttribute('#upload-data', 'aria-busy'), 'false');
+  await page.unroute(workerScript);
+  await upload(page, 'sales.csv', SALES);
+  assert.equal(await status(), 'Загружен: sales.csv');
+
+  await page.route('**/api/binding/update_columns', (route) => route.fulfill(busyRefusal));
+  await upload(page, 'other.csv', OTHER);
+  assert.equal(await status(), 'Ошибка загрузки файла: other.csv. сервер занят другими запросами, повторите через несколько секунд');
+  await page.unroute('**/api/binding/update_columns');
+
+  await pick(page, 'level-dropdown', 'Region');
+  await pick(page, 'value-dropdown', 'Sales');
+  assert.equal(await requestNotice(), null);
+  await page.route('**/api/binding/update_graph', (route) => route.fulfill(busyRefusal));
+  await choose(page, 'chart-type', 'Sunburst');
+  assert.equal(await requestNotice(), 'Диаграмма не обновлена: сервер занят другими запросами, повторите через несколько секунд. Повторите действие.');
+  await page.unroute('**/api/binding/update_graph');
+  await page.route('**/api/binding/update_graph', (route) => route.abort('connectionreset'));
+  await choose(page, 'chart-type', 'Icicle');
+  assert.equal(await requestNotice(), 'Диаграмма не обновлена: нет связи с сервером. Повторите действие.');
+  await page.unroute('**/api/binding/update_graph');
+  await choose(page, 'chart-type', 'Treemap');
+  assert.equal(await requestNotice(), null);
+  assert.equal((await figure(page)).data[0].type, 'treemap');
+  await page.close();
+});

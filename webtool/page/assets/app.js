@@ -205,23 +205,31 @@
     };
   }
 
-  function serverError({ status, text }) {
-    if (status === 413) return 'файл слишком велик для сервера';
-    try {
-      return JSON.parse(text).error || `ответ сервера ${status}`;
-    } catch {
-      return `ответ сервера ${status}`;
-    }
-  }
-
   // Carries update_columns: a file goes through the worker, anything else as plain JSON.
   function uploadSender(area, status) {
     let worker = null;
     let job = 0;
     let settleEarlier = null;
+    // Ends the upload under way, if any, with a failure the worker could not report itself.
+    let failCurrent = null;
     const CAPTIONS = { reading: 'Чтение файла', sending: 'Отправка на сервер', processing: 'Обработка на сервере…' };
+    // A worker whose script did not load (the server refused or dropped the request) or that
+    // broke is dropped, and the next upload starts a new one.
     const startWorker = () => {
-      if (!worker) worker = new Worker('/assets/upload-worker.js');
+      if (worker) return;
+      const started = new Worker('/assets/upload-worker.js');
+      const fail = (event) => {
+        event.preventDefault();
+        if (worker === started) worker = null;
+        started.terminate();
+        const reason = event.message
+          ? `обработчик загрузки остановился: ${event.message}`
+          : 'обработчик загрузки не запустился (сервер не отдал его)';
+        if (failCurrent) failCurrent(reason);
+      };
+      started.addEventListener('error', fail);
+      started.addEventListener('messageerror', fail);
+      worker = started;
     };
     // Started as soon as the user heads for the upload area, while the file chooser is open
     // or the file is being dragged, rather than after the choice.
@@ -238,7 +246,12 @@
         settleEarlier = settle;
         const resolve = (answer) => {
           settleEarlier = null;
+          failCurrent = null;
           settle(answer);
+        };
+        failCurrent = (reason) => {
+          status.set('children', `Ошибка загрузки файла: ${filename}. ${reason}`);
+          resolve(null);
         };
         worker.onmessage = ({ data }) => {
           if (data.job !== mine) return;
@@ -247,7 +260,7 @@
           else if (data.phase === 'sending') area.progress(0.4 + 0.5 * fraction, `${CAPTIONS.sending}: ${Math.round(fraction * 100)}%`);
           else if (data.phase === 'processing') area.progress(0.95, CAPTIONS.processing, true);
           else if (data.phase === 'answered' && data.status !== 200) {
-            status.set('children', `Ошибка загрузки файла: ${filename}. ${serverError(data)}`);
+            status.set('children', `Ошибка загрузки файла: ${filename}. ${P.describeFailure(data)}`);
             resolve(null);
           } else if (data.phase === 'answered') resolve({ status: data.status, text: data.text });
           else if (data.phase === 'failed') {
@@ -323,7 +336,27 @@
     };
   }
 
+  // Binding requests that failed, each until the same binding next succeeds: the server
+  // refused or dropped them, or no answer came.
+  const FAILED_REQUEST = {
+    update_graph: 'Диаграмма не обновлена',
+    update_columns: 'Колонки файла не получены',
+    toggle_theme: 'Тема не переключена',
+    update_app_theme: 'Тема не применена',
+  };
+  function requestNotice() {
+    const element = document.getElementById('request-notice');
+    const failures = new Map();
+    return function show(name, reason) {
+      if (reason === null) failures.delete(name);
+      else failures.set(name, `${FAILED_REQUEST[name] || name}: ${reason}.`);
+      element.textContent = [...failures.values(), failures.size ? 'Повторите действие.' : ''].join(' ').trim();
+      element.hidden = failures.size === 0;
+    };
+  }
+
   function build() {
+    P.reportOutcomes(requestNotice());
     P.register('theme-store', themeStore('light'));
     P.register('theme-switch', themeSwitch());
     const area = uploadArea();

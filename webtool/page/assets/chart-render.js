@@ -55,6 +55,33 @@
     return (trace.ids || []).map(() => template);
   }
 
+  // The renderer reads its texts as a small markup language (tags, entities, links). Texts from
+  // the data are shown as they are: their markup characters become entities, which the
+  // renderer turns back into the characters themselves.
+  function escapeMarkup(text) {
+    return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  // Node labels, with any per-node texts; the hover template is the server's own markup.
+  function escapedTexts(trace) {
+    const escaped = { labels: (trace.labels || []).map(escapeMarkup) };
+    for (const key of ['text', 'hovertext']) {
+      if (Array.isArray(trace[key])) escaped[key] = trace[key].map(escapeMarkup);
+      else if (typeof trace[key] === 'string') escaped[key] = escapeMarkup(trace[key]);
+    }
+    return escaped;
+  }
+
+  // The title may name a column of the data (the failure figure names a missing one).
+  function escapedLayout(layout) {
+    const title = layout.title;
+    if (title == null) return layout;
+    const escaped = typeof title === 'string'
+      ? escapeMarkup(title)
+      : Object.assign({}, title, title.text == null ? {} : { text: escapeMarkup(title.text) });
+    return Object.assign({}, layout, { title: escaped });
+  }
+
   function blockedLayout(layout) {
     return Object.assign({}, layout, {
       xaxis: { visible: false },
@@ -66,7 +93,7 @@
   // areas, the text to show with the chart; `blocked` when nothing could be drawn at all.
   function prepare(figure) {
     const data = (figure && figure.data) || [];
-    const layout = Object.assign({}, (figure && figure.layout) || {});
+    const layout = escapedLayout(Object.assign({}, (figure && figure.layout) || {}));
     const trace = data[0];
     if (!trace || !HIERARCHY_TYPES.has(trace.type)) return { data, layout, notice: null };
 
@@ -84,7 +111,8 @@
         },
       };
     }
-    const drawn = Object.assign({}, trace, { values, hovertemplate: hoverTemplates(trace), hoverinfo: 'none' });
+    const drawn = Object.assign({}, trace, escapedTexts(trace),
+      { values, hovertemplate: hoverTemplates(trace), hoverinfo: 'none' });
     const notice = found.nonPositive === 0 ? null : {
       blocked: false,
       text: 'Группы с нулевым или отрицательным итогом не видны на диаграмме: ' +
@@ -93,5 +121,5 @@
     return { data: [drawn, ...data.slice(1)], layout, notice };
   }
 
-  window.pallomirChart = { prepare, inspectHierarchy };
+  window.pallomirChart = { prepare, inspectHierarchy, escapeMarkup };
 })();

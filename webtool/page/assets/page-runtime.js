@@ -8,6 +8,9 @@
   let inFlight = 0;
   let idleWaiters = [];
   let started = null;
+  // Told of every binding request that failed, with the reason in words, and of every one
+  // that succeeded (set by the page: failures must show in it, not only in the console).
+  let onOutcome = () => {};
 
   function register(id, accessor) {
     components.set(id, accessor);
@@ -38,6 +41,26 @@
     return { status: response.status, text: await response.text() };
   }
 
+  // Why a request failed, in the user's words: {status, text} of an answer other than 200, or
+  // an error thrown on the way (status 0 when no answer came at all).
+  function describeFailure({ status, text }) {
+    if (status === 0) return 'нет связи с сервером';
+    if (status === 413) return 'файл слишком велик для сервера';
+    if (status === 503) return 'сервер занят другими запросами, повторите через несколько секунд';
+    if (status === 408) return 'сервер не дождался данных запроса';
+    try {
+      return JSON.parse(text).error || `ответ сервера ${status}`;
+    } catch {
+      return `ответ сервера ${status}`;
+    }
+  }
+
+  function describeError(error) {
+    // fetch() rejects with a TypeError when no answer came: refused, closed or reset.
+    if (error instanceof TypeError) return describeFailure({ status: 0 });
+    return error && error.message ? error.message : String(error);
+  }
+
   function triggeredBy(changes) {
     return bindings.filter((b) =>
       b.triggers.some(([id, prop]) => changes.some((c) => c[0] === id && c[1] === prop)));
@@ -62,14 +85,18 @@
       if (response === null) return;
       if (response.status !== 200) {
         console.error(binding.name + ': ' + response.status + ' ' + response.text);
+        if (ticket === binding.latest) onOutcome(binding.name, describeFailure(response));
         return;
       }
       const answer = JSON.parse(response.text);
-      if (ticket !== binding.latest || answer.noUpdate) return;
+      if (ticket !== binding.latest) return;
+      onOutcome(binding.name, null);
+      if (answer.noUpdate) return;
       binding.outputs.forEach(([id, prop], i) => components.get(id).set(prop, answer.outputs[i]));
       await Promise.all(triggeredBy(binding.outputs).map(run));
     } catch (error) {
       console.error(binding.name + ': ' + error);
+      if (ticket === binding.latest) onOutcome(binding.name, describeError(error));
     } finally {
       inFlight--;
       settle();
@@ -113,5 +140,13 @@
     });
   }
 
-  window.pallomir = { register, defineBinding, changed, start, idle, track, postJson, get: getProp };
+  // `handler(name, reason)`: reason is the failure in words, or null when the request succeeded.
+  function reportOutcomes(handler) {
+    onOutcome = handler;
+  }
+
+  window.pallomir = {
+    register, defineBinding, changed, start, idle, track, postJson, get: getProp,
+    describeFailure, describeError, reportOutcomes,
+  };
 })();
