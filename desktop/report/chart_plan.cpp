@@ -20,6 +20,10 @@ enum class SeriesSource {
   KeyGroups,    // one line per run of equal keys in the first column, against the dates
 };
 
+constexpr std::string_view kWholeNumbers = "#,##0";
+constexpr std::string_view kMonthFormat = "mm.yyyy";
+constexpr std::string_view kDayFormat = "dd.mm.yyyy";
+
 struct ChartSpec {
   std::string_view table;
   ChartKind kind;
@@ -29,10 +33,8 @@ struct ChartSpec {
   // KeyGroups: the lines drawn at most, the first groups of the table.
   size_t max_lines = 0;
   std::string_view category_format{};
+  std::string_view value_format = kWholeNumbers;
 };
-
-constexpr std::string_view kMonthFormat = "mm.yyyy";
-constexpr std::string_view kDayFormat = "dd.mm.yyyy";
 
 // Every chart of the report. A table may have several, placed side by side.
 constexpr ChartSpec kCharts[] = {
@@ -104,11 +106,15 @@ constexpr ChartSpec kCharts[] = {
      "Продажи по годам",
      SeriesSource::Columns,
      {column::kSales}},
+    // An index around 1.
     {name::kSeasonalityByMonth,
      ChartKind::Column,
      "Сезонный индекс по месяцам",
      SeriesSource::Columns,
-     {column::kSeasonalIndex}},
+     {column::kSeasonalIndex},
+     0,
+     {},
+     "0.00"},
     {name::kSeasonalityByYearAndMonth, ChartKind::Line, "Продажи по месяцам каждого года",
      SeriesSource::YearColumns},
     {name::kCategoryForecast,
@@ -148,7 +154,8 @@ std::vector<std::pair<size_t, size_t>> key_groups(const Table& table) {
 
 std::optional<ChartPlan> plan_one(const ChartSpec& spec, const Table& table) {
   if (table.column_count() < 2 || table.row_count() == 0) return std::nullopt;
-  ChartPlan plan{spec.kind, std::string(spec.title), 0, {}, std::string(spec.category_format)};
+  ChartPlan plan{spec.kind, std::string(spec.title),           0,
+                 {},        std::string(spec.category_format), std::string(spec.value_format)};
   const size_t last_row = table.row_count() - 1;
   switch (spec.source) {
     case SeriesSource::Columns:

@@ -31,6 +31,8 @@ struct ChartPlan {
   std::vector<SeriesPlan> series;
   // How date categories read on the axis; empty keeps the cells' format.
   std::string category_format;
+  // How the value axis reads: sales and counts in whole thousands-separated numbers.
+  std::string value_format;
 };
 
 // The charts drawn beside a result table, in placing order (left to right): none for a

@@ -46,6 +46,11 @@ lxw_chart* build_chart(XlsxDocument& document, const std::string& sheet, const C
                        const TablePlacement& table) {
   lxw_chart* chart = document.add_chart(chart_type(plan.kind));
   chart_title_set_name(chart, plan.title.c_str());
+  // The default 14 pt title wraps in a chart of this width.
+  lxw_chart_font title_font{};
+  title_font.size = 12;
+  title_font.bold = LXW_TRUE;
+  chart_title_set_name_font(chart, &title_font);
   const auto category_col = static_cast<uint16_t>(plan.category_column);
   for (const SeriesPlan& s : plan.series) {
     const uint32_t first = table.first_data_row + static_cast<uint32_t>(s.first_row);
@@ -70,6 +75,8 @@ lxw_chart* build_chart(XlsxDocument& document, const std::string& sheet, const C
   // Only line charts carry dates, on their horizontal (x) axis.
   if (!plan.category_format.empty())
     chart_axis_set_num_format(chart->x_axis, plan.category_format.c_str());
+  lxw_chart_axis* value_axis = plan.kind == ChartKind::Bar ? chart->x_axis : chart->y_axis;
+  chart_axis_set_num_format(value_axis, plan.value_format.c_str());
   chart_legend_set_position(
       chart, plan.series.size() > 1 ? LXW_CHART_LEGEND_BOTTOM : LXW_CHART_LEGEND_NONE);
   return chart;

@@ -62,6 +62,7 @@ struct Expected {
   size_t category_column;
   std::vector<Series> series;
   std::string category_format = "";
+  std::string value_format = "#,##0";
 };
 
 struct Case {
@@ -143,7 +144,7 @@ TEST(ChartPlan, EachTableKindGetsItsChartsOverItsOwnCells) {
       {"seasonal index",
        "Сезонность_по_месяцам",
        keyed(12, {"Средние_продажи_за_месяц", "Сезонный_индекс"}),
-       {{ChartKind::Column, "Сезонный индекс по месяцам", 0, {{2, 0, 11, all}}}}},
+       {{ChartKind::Column, "Сезонный индекс по месяцам", 0, {{2, 0, 11, all}}, "", "0.00"}}},
       {"one line per year column",
        "Сезонность_по_годам_и_месяцам",
        keyed(12, {ColumnName::numeric(2023), ColumnName::numeric(2024)}),
@@ -179,6 +180,7 @@ TEST(ChartPlan, EachTableKindGetsItsChartsOverItsOwnCells) {
       EXPECT_EQ(got.title, want.title) << c.what;
       EXPECT_EQ(got.category_column, want.category_column) << c.what;
       EXPECT_EQ(got.category_format, want.category_format) << c.what;
+      EXPECT_EQ(got.value_format, want.value_format) << c.what;
       std::vector<Series> series;
       for (const SeriesPlan& s : got.series)
         series.emplace_back(s.value_column, s.first_row, s.last_row, s.name_row);

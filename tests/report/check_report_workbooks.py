@@ -194,7 +194,9 @@ NS = {
 }
 REL_ID = "{%s}id" % NS["r"]
 FOOTER = "Страница &P из &N"
-PAGES_AT_MOST = 10000
+# The run's report prints one page wide: 27 pages with LibreOffice 7.4 (58 without any page
+# setup, each wide table spilling onto pages of its own).
+PAGES_AT_MOST = 32
 
 
 class Package:
@@ -251,6 +253,7 @@ class Package:
                 "categories_top_down": orientation is not None
                 and orientation.get("val") == "maxMin",
                 "legend": chart.find("c:chart/c:legend", NS) is not None,
+                "value_format": plot.find("c:valAx/c:numFmt", NS).get("formatCode"),
             })
         return sorted(charts, key=lambda c: c["from"])
 
@@ -352,6 +355,7 @@ class ChartsBesideTheirTables(unittest.TestCase, PrintChecks):
                                             refs(sheet, 1, 4, 6))])
         self.assertTrue(chart["categories_top_down"])
         self.assertFalse(chart["legend"])
+        self.assertEqual(chart["value_format"], "#,##0")
         # A laptop screen: about 600 × 360 pixels, columns of 64 and rows of 20 pixels.
         width, height = (chart["to"][0] - chart["from"][0], chart["to"][1] - chart["from"][1])
         self.assertTrue(8 <= width <= 10 and 17 <= height <= 19, chart)
@@ -545,8 +549,7 @@ class ChartsAndPrintingOfARealRun(unittest.TestCase, PrintChecks):
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(os.path.join(out, "run.pdf"), "rb") as f:
             pages = len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
-        # One page per sheet, more only for the longer tables; printed as it stood, the
-        # report took PAGES_BEFORE pages.
+        # One page per sheet, more only for the longer tables.
         self.assertGreaterEqual(pages, len(self.wb.sheetnames))
         self.assertLessEqual(pages, PAGES_AT_MOST)
 
