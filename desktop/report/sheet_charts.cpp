@@ -1,6 +1,7 @@
 #include "desktop/report/sheet_charts.h"
 
 #include "desktop/report/report_error.h"
+#include "desktop/report/sheet_names.h"
 
 namespace trelmor::report {
 
@@ -24,22 +25,14 @@ uint8_t chart_type(ChartKind kind) {
   return LXW_CHART_COLUMN;
 }
 
-std::string quoted_sheet(std::string_view sheet) {
-  std::string quoted = "'";
-  for (const char c : sheet) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
-
 std::string column_letters(uint16_t col) {
   const std::string cell = cell_reference(0, col);
   return cell.substr(0, cell.size() - 1);
 }
 
 std::string cell_formula(std::string_view sheet, uint32_t row, uint16_t col) {
-  return "=" + quoted_sheet(sheet) + "!$" + column_letters(col) + "$" + std::to_string(row + 1);
+  return "=" + quoted_sheet_name(sheet) + "!$" + column_letters(col) + "$" +
+         std::to_string(row + 1);
 }
 
 lxw_chart* build_chart(XlsxDocument& document, const std::string& sheet, const ChartPlan& plan,
@@ -91,17 +84,18 @@ uint32_t cells_spanned(uint32_t pixels, uint32_t cell_pixels) {
 std::string column_range(std::string_view sheet, uint16_t col, uint32_t first_row,
                          uint32_t last_row) {
   const std::string letters = column_letters(col);
-  return "=" + quoted_sheet(sheet) + "!$" + letters + "$" + std::to_string(first_row + 1) + ":$" +
-         letters + "$" + std::to_string(last_row + 1);
+  return "=" + quoted_sheet_name(sheet) + "!$" + letters + "$" + std::to_string(first_row + 1) +
+         ":$" + letters + "$" + std::to_string(last_row + 1);
 }
 
 std::optional<ChartArea> insert_charts(XlsxDocument& document, SheetWriter& sheet,
                                        const std::vector<ChartPlan>& plans,
                                        const TablePlacement& table) {
+  if (plans.empty()) return std::nullopt;
   const auto width =
       static_cast<uint32_t>(plans.size() * kChartWidth + (plans.size() - 1) * kChartGap);
   // A table reaching the sheet's last columns leaves no room beside it.
-  if (plans.empty() || table.columns + 2 + cells_spanned(width, kDefaultColumnPixels) > LXW_COL_MAX)
+  if (table.columns + 2 + cells_spanned(width, kDefaultColumnPixels) > LXW_COL_MAX)
     return std::nullopt;
   const auto first_col = static_cast<uint16_t>(table.columns + 1);
   for (size_t i = 0; i < plans.size(); ++i) {
