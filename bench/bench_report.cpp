@@ -1,6 +1,7 @@
 // Writing the workbook reports of a results storage whose product tables have 100,000 rows:
 // the group statistics, rankings and ABC-XYZ steps run over a synthetic working table of
-// 300,000 rows (three per product), then the styled and the plain workbook are written.
+// 300,000 rows (three per product), then the styled workbook (its charts and page setup
+// included) and the plain one are written.
 // The storage holds the product statistics and the ABC-XYZ details (100,000 rows each) and
 // the small tables; a second case holds the product statistics alone. peak_rss_MiB is the
 // process's peak resident memory so far (the storage included).

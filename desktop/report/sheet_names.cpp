@@ -53,13 +53,15 @@ std::string plain_sheet_name(std::string_view result_name) {
   return first_code_points(result_name, kPlainSheetNameLength);
 }
 
-std::string sheet_a1_location(std::string_view sheet) {
-  std::string location = "'";
+std::string quoted_sheet_name(std::string_view sheet) {
+  std::string quoted = "'";
   for (const char c : sheet) {
-    location += c;
-    if (c == '\'') location += '\'';
+    quoted += c;
+    if (c == '\'') quoted += '\'';
   }
-  return location + "'!A1";
+  return quoted + "'";
 }
+
+std::string sheet_a1_location(std::string_view sheet) { return quoted_sheet_name(sheet) + "!A1"; }
 
 }  // namespace trelmor::report

@@ -34,6 +34,9 @@ std::vector<std::string> styled_sheet_names(const std::vector<std::string>& list
 // The plain workbook's sheet name: the first 31 characters, nothing made unique.
 std::string plain_sheet_name(std::string_view result_name);
 
+// A sheet's name as cell references write it: in single quotes, a quote inside it doubled.
+std::string quoted_sheet_name(std::string_view sheet);
+
 // An in-workbook hyperlink to cell A1 of a sheet, as the workbook stores it after the "#"
 // of "#'sheet'!A1" (a quote inside the name is doubled, as sheet references require).
 std::string sheet_a1_location(std::string_view sheet);

@@ -5,7 +5,10 @@
 
 #include "common/io/replacing_save.h"
 #include "desktop/report/cell_measures.h"
+#include "desktop/report/chart_plan.h"
+#include "desktop/report/print_setup.h"
 #include "desktop/report/report_error.h"
+#include "desktop/report/sheet_charts.h"
 #include "desktop/report/sheet_names.h"
 #include "desktop/report/styled_formats.h"
 #include "desktop/report/table_cells.h"
@@ -15,6 +18,7 @@ namespace trelmor::report {
 
 namespace {
 
+constexpr uint32_t kTitleRow = 1;      // row 2: the table's full name
 constexpr uint32_t kHeaderRow = 2;     // row 3
 constexpr uint32_t kFirstDataRow = 3;  // row 4: the panes freeze above it
 constexpr std::string_view kBackLinkText = "🔙 К содержанию";
@@ -46,6 +50,20 @@ void finish_contents(SheetWriter& contents, const StyledFormats& f, size_t liste
   const double widths[] = {6, 28, 45, 12};
   for (uint16_t col = 0; col < 4; ++col) contents.column_width(col, widths[col]);
   worksheet_freeze_panes(contents.sheet(), kFirstDataRow, 0);
+  set_contents_printing(contents, "Содержание отчёта", kHeaderRow, totals_row + 1);
+}
+
+// The table and the charts beside it print together.
+void print_with_charts(SheetWriter& sheet, const std::string& result_name,
+                       const TablePlacement& table, size_t rows,
+                       const std::optional<ChartArea>& charts) {
+  uint32_t last_row = table.header_row + static_cast<uint32_t>(rows);
+  auto last_col = static_cast<uint16_t>(table.columns - 1);
+  if (charts) {
+    last_row = std::max(last_row, charts->last_row);
+    last_col = std::max(last_col, charts->last_col);
+  }
+  set_data_sheet_printing(sheet, result_name, table.header_row, last_row, last_col);
 }
 
 void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
@@ -53,7 +71,7 @@ void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
                       const Table& table) {
   SheetWriter sheet(document.add_sheet(sheet_name), sheet_name);
   sheet.link(0, 0, sheet_a1_location(kStyledContentsSheet), kBackLinkText, f.back_link);
-  sheet.text(1, 0, result_name, f.table_title);
+  sheet.text(kTitleRow, 0, result_name, f.table_title);
 
   // The workbook is streamed row by row, so the header row goes before the data rows.
   std::vector<size_t> longest(std::max<size_t>(table.column_count(), 1), kEmptyCellLength);
@@ -69,6 +87,11 @@ void write_data_sheet(XlsxDocument& document, const StyledFormats& f,
   for (size_t c = 0; c < longest.size(); ++c)
     sheet.column_width(static_cast<uint16_t>(c), column_width(longest[c]));
   worksheet_freeze_panes(sheet.sheet(), kFirstDataRow, 0);
+
+  const TablePlacement placement{kTitleRow, kHeaderRow, kFirstDataRow, longest.size()};
+  const std::optional<ChartArea> charts =
+      insert_charts(document, sheet, plan_charts(result_name, table), placement);
+  print_with_charts(sheet, result_name, placement, table.row_count(), charts);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ lxw_worksheet* XlsxDocument::add_sheet(const std::string& name) {
 
 lxw_format* XlsxDocument::add_format() { return workbook_add_format(workbook_); }
 
+lxw_chart* XlsxDocument::add_chart(uint8_t type) {
+  lxw_chart* chart = workbook_add_chart(workbook_, type);
+  if (chart == nullptr) throw ReportError(ReportFailure::Other, "cannot add a chart");
+  return chart;
+}
+
 void XlsxDocument::close() {
   lxw_workbook* workbook = workbook_;
   workbook_ = nullptr;
@@ -74,6 +80,10 @@ void XlsxDocument::close() {
 void SheetWriter::check(lxw_error error, uint32_t row, uint16_t col) const {
   if (error != LXW_NO_ERROR)
     fail("sheet \"" + sheet_name_ + "\", cell " + cell_reference(row, col), error);
+}
+
+void SheetWriter::require(lxw_error error, std::string_view what) const {
+  if (error != LXW_NO_ERROR) fail("sheet \"" + sheet_name_ + "\", " + std::string(what), error);
 }
 
 const char* SheetWriter::terminated(std::string_view text) {

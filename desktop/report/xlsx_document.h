@@ -23,6 +23,8 @@ class XlsxDocument {
 
   lxw_worksheet* add_sheet(const std::string& name);
   lxw_format* add_format();
+  // A chart of the given LXW_CHART_* type, for one insert into a sheet.
+  lxw_chart* add_chart(uint8_t type);
   void close();
 
  private:
@@ -36,6 +38,9 @@ class SheetWriter {
       : sheet_(sheet), sheet_name_(sheet_name) {}
 
   lxw_worksheet* sheet() const { return sheet_; }
+  const std::string& name() const { return sheet_name_; }
+  // Throws ReportError naming the sheet and `what` when a sheet-wide setting failed.
+  void require(lxw_error error, std::string_view what) const;
   void number(uint32_t row, uint16_t col, double value, lxw_format* format);
   void text(uint32_t row, uint16_t col, std::string_view value, lxw_format* format);
   void boolean(uint32_t row, uint16_t col, bool value, lxw_format* format);

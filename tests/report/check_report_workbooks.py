@@ -1,14 +1,21 @@
 #!/usr/bin/python3
 """Reads the written report workbooks back with openpyxl, an independent reader, and checks
-what a user sees: sheets and their order, values and types, styles, links, widths, panes.
+what a user sees: sheets and their order, values and types, styles, links, widths, panes;
+the charts from the package's own chart and drawing parts; the print settings; and, where
+LibreOffice is installed, that it prints the report to PDF.
 
 usage: check_report_workbooks.py REPORT_CASES BREVANDT_CLI SALES_CSV WORKDIR
 """
 import datetime
 import os
+import posixpath
+import re
+import shutil
 import subprocess
 import sys
 import unittest
+import xml.etree.ElementTree as ET
+import zipfile
 
 import openpyxl
 
@@ -177,6 +184,237 @@ class StyledWorkbook(unittest.TestCase):
         self.assertEqual([c.value for c in ws[3]], ["Товар", "Дата", "Прогноз_Продажи"])
 
 
+NS = {
+    "m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+    "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "rel": "http://schemas.openxmlformats.org/package/2006/relationships",
+    "xdr": "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing",
+    "c": "http://schemas.openxmlformats.org/drawingml/2006/chart",
+    "a": "http://schemas.openxmlformats.org/drawingml/2006/main",
+}
+REL_ID = "{%s}id" % NS["r"]
+FOOTER = "Страница &P из &N"
+# The run's report prints one page wide: 27 pages with LibreOffice 7.4 (58 without any page
+# setup, each wide table spilling onto pages of its own).
+PAGES_AT_MOST = 32
+
+
+class Package:
+    """The workbook as the zip of XML parts that it is: sheets, drawings and charts."""
+
+    def __init__(self, name):
+        self.zip = zipfile.ZipFile(os.path.join(WORKDIR, name))
+
+    def xml(self, part):
+        return ET.fromstring(self.zip.read(part))
+
+    def rels(self, part):
+        folder, file = posixpath.split(part)
+        rels_part = posixpath.join(folder, "_rels", file + ".rels")
+        if rels_part not in self.zip.namelist():
+            return {}
+        return {r.get("Id"): posixpath.normpath(posixpath.join(folder, r.get("Target")))
+                for r in self.xml(rels_part).findall("rel:Relationship", NS)}
+
+    def sheet_parts(self):
+        rels = self.rels("xl/workbook.xml")
+        sheets = self.xml("xl/workbook.xml").find("m:sheets", NS)
+        return {s.get("name"): rels[s.get(REL_ID)] for s in sheets}
+
+    def charts(self, sheet):
+        """The charts of a sheet, left to right: kind, title, anchor cells and series refs."""
+        part = self.sheet_parts()[sheet]
+        drawing = self.xml(part).find("m:drawing", NS)
+        if drawing is None:
+            return []
+        drawing_part = self.rels(part)[drawing.get(REL_ID)]
+        chart_parts = self.rels(drawing_part)
+        charts = []
+        for anchor in self.xml(drawing_part).findall("xdr:twoCellAnchor", NS):
+            chart = self.xml(chart_parts[anchor.find(".//c:chart", NS).get(REL_ID)])
+            plot = chart.find("c:chart/c:plotArea", NS)
+            kinds = [e for e in plot if e.tag.endswith("Chart")]
+            direction = kinds[0].find("c:barDir", NS)
+            orientation = plot.find("c:catAx/c:scaling/c:orientation", NS)
+
+            def ref(series, tag):
+                f = series.find(tag + "//c:f", NS)
+                return f.text if f is not None else None
+
+            charts.append({
+                "kind": kinds[0].tag.split("}")[1] + (
+                    "/" + direction.get("val") if direction is not None else ""),
+                "charts_in_plot": len(kinds),
+                "title": "".join(t.text for t in chart.findall("c:chart/c:title//a:t", NS)),
+                "from": cell_of(anchor.find("xdr:from", NS)),
+                "to": cell_of(anchor.find("xdr:to", NS)),
+                "series": [(ref(s, "c:tx"), ref(s, "c:cat"), ref(s, "c:val"))
+                           for s in kinds[0].findall("c:ser", NS)],
+                "categories_top_down": orientation is not None
+                and orientation.get("val") == "maxMin",
+                "legend": chart.find("c:chart/c:legend", NS) is not None,
+                "value_format": plot.find("c:valAx/c:numFmt", NS).get("formatCode"),
+            })
+        return sorted(charts, key=lambda c: c["from"])
+
+    def defined_name(self, name, sheet):
+        """A sheet's own defined name, such as its print area."""
+        index = str(list(self.sheet_parts()).index(sheet))
+        for d in self.xml("xl/workbook.xml").iter("{%s}definedName" % NS["m"]):
+            if d.get("name") == name and d.get("localSheetId") == index:
+                return d.text
+        return None
+
+    def fits_to_page(self, sheet):
+        setup = self.xml(self.sheet_parts()[sheet]).find("m:sheetPr/m:pageSetUpPr", NS)
+        return setup is not None and setup.get("fitToPage") == "1"
+
+
+def cell_of(marker):
+    """(column, row) of a drawing anchor, both from 0."""
+    return int(marker.find("xdr:col", NS).text), int(marker.find("xdr:row", NS).text)
+
+
+def column_index(letters):
+    n = 0
+    for ch in letters:
+        n = n * 26 + ord(ch) - ord("A") + 1
+    return n - 1
+
+
+def parse_range(ref):
+    """'sheet'!$B$4:$B$10 -> (sheet, first column, first row, last column, last row), from 0."""
+    m = re.fullmatch(r"'((?:[^']|'')+)'!\$([A-Z]+)\$(\d+)(?::\$([A-Z]+)\$(\d+))?", ref)
+    assert m, ref
+    sheet, c1, r1, c2, r2 = m.groups()
+    c2, r2 = c2 or c1, r2 or r1
+    return (sheet.replace("''", "'"), column_index(c1), int(r1) - 1, column_index(c2),
+            int(r2) - 1)
+
+
+def refs(sheet, col, first, last=None):
+    """The reference a chart writes for one column of `sheet`, rows counted from 1."""
+    letter = chr(ord("A") + col)
+    quoted = "'" + sheet.replace("'", "''") + "'"
+    if last is None:
+        return f"{quoted}!${letter}${first}"
+    return f"{quoted}!${letter}${first}:${letter}${last}"
+
+
+class PrintChecks:
+    @staticmethod
+    def page_setup(ws):
+        """Orientation, paper and the pages wide and tall that the sheet is fitted to."""
+        s = ws.page_setup
+        pages = [1 if n is None else int(n) for n in (s.fitToWidth, s.fitToHeight)]  # 1 when absent
+        return (s.orientation, str(s.paperSize), *pages)
+
+    def check_data_sheet_prints(self, wb, package, sheet, title):
+        ws = wb[sheet]
+        self.assertEqual(self.page_setup(ws), ("landscape", "9", 1, 0), sheet)
+        self.assertTrue(package.fits_to_page(sheet), sheet)
+        self.assertEqual(ws.print_title_rows, "$3:$3", sheet)
+        self.assertEqual(ws.oddHeader.center.text, title, sheet)
+        self.assertEqual(ws.oddFooter.center.text, FOOTER, sheet)
+        # The print area holds the table and every chart beside it.
+        self.assertEqual(package.defined_name("_xlnm.Print_Titles", sheet),
+                         refs(sheet, 0, 3).replace("$A$3", "$3:$3"))
+        area = parse_range(package.defined_name("_xlnm.Print_Area", sheet))
+        self.assertEqual(area[0], sheet)
+        self.assertEqual(area[1:3], (0, 0), sheet)
+        self.assertGreaterEqual(area[3] + 1, ws.max_column, sheet)
+        self.assertGreaterEqual(area[4] + 1, ws.max_row, sheet)
+        for chart in package.charts(sheet):
+            self.assertLessEqual(chart["to"][0], area[3], sheet)
+            self.assertLessEqual(chart["to"][1], area[4], sheet)
+
+    def check_contents_prints(self, wb, package):
+        ws = wb[CONTENTS]
+        self.assertEqual(self.page_setup(ws), ("portrait", "9", 1, 1))
+        self.assertTrue(package.fits_to_page(CONTENTS))
+        self.assertEqual(ws.oddFooter.center.text, FOOTER)
+        self.assertEqual(package.charts(CONTENTS), [])
+
+
+class ChartsBesideTheirTables(unittest.TestCase, PrintChecks):
+    @classmethod
+    def setUpClass(cls):
+        cls.wb = load("charts.xlsx")
+        cls.package = Package("charts.xlsx")
+
+    def charts(self, sheet):
+        return self.package.charts(sheet)
+
+    def test_category_sales_bars_read_top_down_in_table_order(self):
+        sheet = "Метрики_по_категориям"
+        [chart] = self.charts(sheet)
+        self.assertEqual((chart["kind"], chart["title"]), ("barChart/bar", "Продажи по категориям"))
+        # The table in A to C, D left empty, the chart from E at the title row.
+        self.assertEqual(chart["from"], (4, 1))
+        self.assertEqual(chart["series"], [(refs(sheet, 1, 3), refs(sheet, 0, 4, 6),
+                                            refs(sheet, 1, 4, 6))])
+        self.assertTrue(chart["categories_top_down"])
+        self.assertFalse(chart["legend"])
+        self.assertEqual(chart["value_format"], "#,##0")
+        # A laptop screen: about 600 × 360 pixels, columns of 64 and rows of 20 pixels.
+        width, height = (chart["to"][0] - chart["from"][0], chart["to"][1] - chart["from"][1])
+        self.assertTrue(8 <= width <= 10 and 17 <= height <= 19, chart)
+
+    def test_too_many_categories_or_a_single_point_get_no_chart(self):
+        self.assertEqual(self.charts("Метрики_по_категории_2"), [])
+        self.assertEqual(self.charts("Динамика_по_годам"), [])
+
+    def test_abc_classes_show_items_and_sales_side_by_side(self):
+        sheet = "ABC_XYZ_Продукты_Статистика"
+        items, sales = self.charts(sheet)
+        self.assertEqual([items["kind"], sales["kind"]], ["barChart/col"] * 2)
+        self.assertEqual([items["title"], sales["title"]],
+                         ["Число товаров по классам ABC-XYZ", "Продажи по классам ABC-XYZ"])
+        self.assertEqual(items["from"], (6, 1))
+        self.assertEqual(sales["from"][1], 1)
+        self.assertGreaterEqual(sales["from"][0], items["to"][0])
+        self.assertEqual(items["series"], [(refs(sheet, 1, 3), refs(sheet, 0, 4, 6),
+                                            refs(sheet, 1, 4, 6))])
+        self.assertEqual(sales["series"], [(refs(sheet, 2, 3), refs(sheet, 0, 4, 6),
+                                            refs(sheet, 2, 4, 6))])
+
+    def test_monthly_line_with_its_moving_average(self):
+        sheet = "Динамика_по_месяцам"
+        [chart] = self.charts(sheet)
+        self.assertEqual((chart["kind"], chart["title"]),
+                         ("lineChart", "Продажи по месяцам и скользящее среднее"))
+        self.assertEqual(chart["from"], (5, 1))
+        self.assertEqual(chart["series"], [
+            (refs(sheet, 1, 3), refs(sheet, 0, 4, 7), refs(sheet, 1, 4, 7)),
+            (refs(sheet, 3, 3), refs(sheet, 0, 4, 7), refs(sheet, 3, 4, 7))])
+        self.assertTrue(chart["legend"])
+
+    def test_forecast_lines_one_per_key_named_by_its_cell(self):
+        sheet = "Прогноз_по_категориям_30дней"[:27]
+        [chart] = self.charts(sheet)
+        self.assertEqual((chart["kind"], chart["title"]),
+                         ("lineChart", "Прогноз продаж по категориям на 30 дней"))
+        self.assertEqual(chart["from"], (4, 1))
+        self.assertEqual(chart["series"], [
+            (refs(sheet, 0, 4), refs(sheet, 1, 4, 6), refs(sheet, 2, 4, 6)),
+            (refs(sheet, 0, 7), refs(sheet, 1, 7, 9), refs(sheet, 2, 7, 9))])
+        ws = self.wb[sheet]
+        self.assertEqual([ws["A4"].value, ws["A7"].value], ["Быт", "Еда"])
+
+    def test_top_product_forecast_draws_the_first_five(self):
+        sheet = FORECAST[:27]
+        [chart] = self.charts(sheet)
+        names = [parse_range(s[0]) for s in chart["series"]]
+        self.assertEqual([self.wb[sheet].cell(n[2] + 1, n[1] + 1).value for n in names],
+                         ["p1", "p2", "p3", "p4", "p5"])
+        self.assertEqual(parse_range(chart["series"][4][2]), (sheet, 2, 11, 2, 12))
+
+    def test_every_sheet_prints(self):
+        self.check_contents_prints(self.wb, self.package)
+        for ws in self.wb.worksheets[1:]:
+            self.check_data_sheet_prints(self.wb, self.package, ws.title, ws["A2"].value)
+
+
 class PlainWorkbook(unittest.TestCase):
     SHEETS = ["Содержание", "Общие_показатели", "Метрики_по_продуктам", "Динамика_по_годам",
               FORECAST[:31], "Своя_таблица"]
@@ -239,6 +477,81 @@ class ReportsOfARealRun(unittest.TestCase):
             s_rows = list(styled[name].iter_rows(min_row=3, values_only=True))
             p_rows = list(plain[full[:31]].iter_rows(values_only=True))
             self.assertEqual(s_rows, p_rows, name)
+
+
+class ChartsAndPrintingOfARealRun(unittest.TestCase, PrintChecks):
+    CHARTED = {
+        "Метрики_по_категориям": ["barChart/bar"],
+        "Метрики_по_категории_2": ["barChart/bar"],
+        "TOP_5_Категории_Продажи": ["barChart/bar"],
+        "TOP_5_Продукты_Продажи": ["barChart/bar"],
+        "BOTTOM_5_Продукты_Продажи": ["barChart/bar"],
+        "TOP_5_Категории_Прибыль": ["barChart/bar"],
+        "TOP_5_Продукты_Прибыль": ["barChart/bar"],
+        "ABC_XYZ_Продукты_Детально": ["barChart/col"],
+        "ABC_XYZ_Продукты_Статистика": ["barChart/col", "barChart/col"],
+        "ABC_XYZ_Категории": ["barChart/col"],
+        "Динамика_по_месяцам": ["lineChart"],
+        "Сезонность_по_месяцам": ["barChart/col"],
+        "Сезонность_по_годам_и_месяцам"[:27]: ["lineChart"],
+        "Прогноз_по_категориям_30дней"[:27]: ["lineChart"],
+        FORECAST[:27]: ["lineChart"],
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        cls.wb = load("run.xlsx")
+        cls.package = Package("run.xlsx")
+
+    def test_charted_tables_and_only_those_have_charts(self):
+        # The single year of the run is below the rule; products, the overall indicators,
+        # elasticity and correlation have no chart.
+        found = {sheet: [c["kind"] for c in self.package.charts(sheet)]
+                 for sheet in self.wb.sheetnames}
+        self.assertEqual({k: v for k, v in found.items() if v}, self.CHARTED)
+
+    def test_every_series_reads_its_own_table(self):
+        for sheet in self.CHARTED:
+            ws = self.wb[sheet]
+            beside = ws.max_column + 1  # one empty column right of the table
+            for chart in self.package.charts(sheet):
+                self.assertEqual(chart["from"][1], 1, sheet)
+                self.assertGreaterEqual(chart["from"][0], beside, sheet)
+                self.assertTrue(chart["from"][0] == beside or chart["from"][0] > beside + 8)
+                self.assertEqual(chart["charts_in_plot"], 1, sheet)
+                self.assertTrue(chart["title"], sheet)
+                for name, categories, values in chart["series"]:
+                    n, c, v = parse_range(name), parse_range(categories), parse_range(values)
+                    self.assertEqual({n[0], c[0], v[0]}, {sheet})
+                    self.assertIsNotNone(ws.cell(n[2] + 1, n[1] + 1).value, sheet)
+                    # One column each, over the same data rows.
+                    self.assertEqual((c[1], v[1]), (c[3], v[3]), sheet)
+                    self.assertEqual((c[2], c[4]), (v[2], v[4]), sheet)
+                    self.assertTrue(3 <= v[2] < v[4] < ws.max_row, sheet)
+                    for row in range(v[2] + 1, v[4] + 2):
+                        value = ws.cell(row, v[1] + 1).value
+                        self.assertTrue(value is None or isinstance(value, (int, float)),
+                                        (sheet, row, value))
+
+    def test_every_sheet_prints_one_page_wide_with_its_header_row(self):
+        self.check_contents_prints(self.wb, self.package)
+        for ws in self.wb.worksheets[1:]:
+            self.check_data_sheet_prints(self.wb, self.package, ws.title, ws["A2"].value)
+
+    @unittest.skipUnless(shutil.which("soffice"), "LibreOffice is not installed")
+    def test_libreoffice_prints_the_report(self):
+        out = os.path.join(WORKDIR, "pdf")
+        profile = "file://" + os.path.abspath(os.path.join(WORKDIR, "lo-profile"))
+        done = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
+                               "--convert-to", "pdf", "--outdir", out,
+                               os.path.join(WORKDIR, "run.xlsx")],
+                              capture_output=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(out, "run.pdf"), "rb") as f:
+            pages = len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
+        # One page per sheet, more only for the longer tables.
+        self.assertGreaterEqual(pages, len(self.wb.sheetnames))
+        self.assertLessEqual(pages, PAGES_AT_MOST)
 
 
 if __name__ == "__main__":
