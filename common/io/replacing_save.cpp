@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/io/shared_folders.h"
 #include "common/io/stream_target.h"
 
 namespace trelmor {
@@ -115,11 +116,13 @@ ReplacingSave::ReplacingSave(std::filesystem::path target) : target_(std::move(t
   if (save_target_kind(target_) == SaveTargetKind::Stream) {
     // A device or a pipe: the content is put together in memory, where a writer may seek
     // back, and streamed into the target by commit().
+    stream_ = std::make_unique<StreamTarget>(target_);
     memory_fd_ = ::memfd_create("trelmor-save", MFD_CLOEXEC);
     if (memory_fd_ < 0) fail(target_, errno);
     temp_ = "/proc/self/fd/" + std::to_string(memory_fd_);
     return;
   }
+  checked_save_entry(target_);
   // Saving through a symbolic link replaces (or creates) the file it points to, not the link.
   target_ = resolve_save_target(target_);
   if (!target_.has_filename()) fail(target_, EISDIR);
@@ -162,9 +165,8 @@ ReplacingSave::~ReplacingSave() {
 
 void ReplacingSave::commit() {
   if (memory_fd_ >= 0) {
-    StreamTarget stream(target_);
-    stream.copy_from(memory_fd_);
-    stream.close();
+    stream_->copy_from(memory_fd_);
+    stream_->close();
   } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(target_, errno);
   }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace trelmor {
+
+class StreamTarget;
 
 // A save that failed; the message names the file and the system's reason.
 class SaveError : public std::runtime_error {
@@ -22,8 +25,11 @@ class SaveError : public std::runtime_error {
 // content goes to a hidden temporary file in the target's folder, and commit() renames it
 // over the target in one step. Until commit() the old target is untouched; a save that is
 // abandoned (destroyed without commit) removes its temporary file. Failures throw SaveError.
-// A character device or a pipe is never replaced (stream_target.h): the content then goes to
-// an unnamed file in memory, and commit() streams it into the target.
+// A character device or a pipe is never replaced (stream_target.h): it is opened at once, so
+// that a pipe without a reader is reported before any work, the content goes to an unnamed
+// file in memory, and commit() streams it into the target.
+// In a shared folder (shared_folders.h) another user's entry under the target's name, or a
+// link of another user on the way to it, is refused.
 class ReplacingSave {
  public:
   // Creates the temporary file. An existing target that may not be written is refused here,
@@ -49,7 +55,8 @@ class ReplacingSave {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   bool committed_ = false;
-  int memory_fd_ = -1;  // the content for a device or a pipe
+  int memory_fd_ = -1;                    // the content for a device or a pipe
+  std::unique_ptr<StreamTarget> stream_;  // the device or the pipe, open
 };
 
 // The file a save to `path` writes: `path` with every symbolic link on the way followed, the

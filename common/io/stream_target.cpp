@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
+
+#include "common/io/shared_folders.h"
 
 namespace trelmor {
 
@@ -55,6 +59,11 @@ class PipeSignalHeld {
   bool already_pending_ = false;
 };
 
+// How long the open waits for a pipe's reader to come, and how often it looks.
+constexpr std::chrono::milliseconds kReaderGrace{1000};
+constexpr std::chrono::milliseconds kReaderPoll{20};
+constexpr const char* kNoReader = ": no program reads from this pipe; start its reader first";
+
 bool is_stream(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
 }  // namespace
@@ -74,17 +83,41 @@ SaveTargetKind save_target_kind(const std::filesystem::path& path) {
 }
 
 StreamTarget::StreamTarget(const std::filesystem::path& path) : path_(path) {
-  do {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) fail(path_, errno);
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !is_stream(info.st_mode)) {
-    // Replaced by a plain file since it was looked at: writing it in place would leave old
-    // bytes behind the new ones.
+  const SaveEntry entry = checked_save_entry(path_);
+  // In a shared folder the entry checked is the one opened, never a link put there since.
+  const std::filesystem::path& opened = entry.in_shared_folder ? entry.path : path_;
+  const int no_follow = entry.in_shared_folder ? O_NOFOLLOW : 0;
+  // Without blocking: a pipe that nobody reads would hold the open (and the window) for ever.
+  // A reader started alongside the program gets a moment to open its end.
+  const auto give_up = std::chrono::steady_clock::now() + kReaderGrace;
+  for (;;) {
+    fd_ = ::open(opened.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | no_follow);
+    if (fd_ >= 0 || (errno != EINTR && errno != ENXIO)) break;
+    if (errno == ENXIO && std::chrono::steady_clock::now() >= give_up) break;
+    if (errno == ENXIO) std::this_thread::sleep_for(kReaderPoll);
+  }
+  if (fd_ < 0) {
+    const int error = errno;
+    struct stat info {};
+    if (error == ENXIO && ::stat(opened.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+      throw SaveError(ENXIO, path_.string() + kNoReader);
+    fail(path_, error);
+  }
+  try {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !is_stream(info.st_mode)) {
+      // Replaced by a plain file since it was looked at: writing it in place would leave old
+      // bytes behind the new ones.
+      throw SaveError(EAGAIN, path_.string() + ": changed while being saved; try again");
+    }
+    check_opened_entry(path_, entry, fd_);
+    // Written as before once open: a reader that is slow to take the bytes is waited for.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(path_, errno);
+  } catch (const SaveError&) {
     ::close(fd_);
     fd_ = -1;
-    throw SaveError(EAGAIN, path_.string() + ": changed while being saved; try again");
+    throw;
   }
 }
 

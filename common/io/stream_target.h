@@ -17,9 +17,11 @@ enum class SaveTargetKind { ReplacedFile, Stream };
 // can be neither replaced nor written in place: a directory, a socket, a block device.
 SaveTargetKind save_target_kind(const std::filesystem::path& path);
 
-// The character device or pipe at `path`, open for writing. Opening a pipe waits for its
-// reader. Writing to a pipe whose reader has gone fails with EPIPE rather than ending the
-// program. Failures throw SaveError naming the path.
+// The character device or pipe at `path`, open for writing. A pipe that no program reads
+// from is refused (after a second's grace) instead of waited for. In a shared folder
+// (shared_folders.h) another user's pipe, device or link is refused, and the entry's last
+// component is opened without following a link. Writing to a pipe whose reader has gone
+// fails with EPIPE rather than ending the program. Failures throw SaveError naming the path.
 class StreamTarget {
  public:
   explicit StreamTarget(const std::filesystem::path& path);

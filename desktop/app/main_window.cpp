@@ -1,16 +1,18 @@
 #include "desktop/app/main_window.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QUrl>
 #include <iostream>
 #include <variant>
 
+#include "common/io/replacing_save.h"
+#include "common/io/save_bytes.h"
 #include "common/text/number_text.h"
 #include "desktop/app/dashboard_tab.h"
 #include "desktop/app/report_failure.h"
@@ -396,12 +398,21 @@ void MainWindow::save_chart_image(const QImage& image, const QString& title) {
       dialogs_.save_file(this, "Сохранить как PNG…", {{"Изображение PNG", "*.png"}}, "png",
                          suggested.trimmed() + ".png");
   if (path.isEmpty()) return;
-  // Written beside the target and renamed over it, so a failed save keeps the old file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+  // Saved as the reports are: a file is replaced whole, so a failed save keeps the old one; a
+  // pipe or a device is written in place; another user's entry in a shared folder is refused.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
     dialogs_.error(
         this, "Ошибка",
-        QString("Не удалось сохранить изображение %1: %2").arg(path, file.errorString()));
+        QString("Не удалось сохранить изображение %1: не удалось закодировать PNG").arg(path));
+    return;
+  }
+  try {
+    save_bytes(file_system_path(path),
+               std::string_view(png.constData(), static_cast<size_t>(png.size())));
+  } catch (const SaveError& e) {
+    dialogs_.error(this, "Ошибка", QString("Не удалось сохранить изображение: %1").arg(e.what()));
   }
 }
 

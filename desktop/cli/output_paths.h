@@ -11,4 +11,9 @@ namespace trelmor::cli {
 // under any spelling, links followed), else nullopt. Checked before any work.
 std::optional<std::string> output_path_conflict(const CliArguments& arguments);
 
+// Whether an output is the program's standard output (`--json /dev/stdout`, or the file that
+// standard output is redirected to): its log lines must then go elsewhere, or they would be
+// mixed into that output. The null device takes every output without mixing anything.
+bool an_output_is_standard_output(const CliArguments& arguments);
+
 }  // namespace trelmor::cli

@@ -127,8 +127,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kProgram << *conflict << "\n";
     return kExitUsage;
   }
+  // Log lines on the standard output would be mixed into an output written there.
+  std::ostream& log = an_output_is_standard_output(parsed) ? err : out;
   try {
-    return run_parsed(parsed, out, err);
+    return run_parsed(parsed, log, err);
   } catch (const std::exception& e) {
     // Nothing below is expected to throw past its own handling; report rather than abort.
     err << kProgram << e.what() << "\n";

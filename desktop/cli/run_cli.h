@@ -13,7 +13,8 @@ inline constexpr int kExitUsage = 2;        // bad arguments, unknown column, re
 inline constexpr int kExitRunFailure = 3;   // the analysis stopped on a failure
 
 // The batch runner: `args` are the arguments after the program name. Log lines go to `out`
-// one per line as the run writes them; messages for the user go to `err`.
+// one per line as the run writes them, or to `err` when an output is written to the
+// program's standard output; messages for the user go to `err`.
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace trelmor::cli

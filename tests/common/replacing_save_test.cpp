@@ -1,8 +1,9 @@
 // ReplacingSave and file identities: symbolic links are followed as a save follows them,
-// leftovers of killed saves are cleaned up, devices and pipes are written in place, and
-// spellings of one file are recognised.
+// leftovers of killed saves are cleaned up, devices and pipes are written in place (a pipe
+// without a reader is refused), and spellings of one file are recognised.
 #include "common/io/replacing_save.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,12 +14,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/io/file_identity.h"
+#include "common/io/save_bytes.h"
 #include "common/io/stream_target.h"
 #include "tests/common/workbook_test_support.h"
 #include "tests/support/fifo_peers.h"
@@ -173,6 +177,40 @@ TEST(ReplacingSave, DevicesAndPipesAreWrittenInPlaceNotReplaced) {
     std::cout << "[ note ] mknod not permitted here: the device case is left out\n";
   }
   EXPECT_EQ(folder.entry_count(), is_character_device(folder.path() / "null") ? 2u : 1u);
+}
+
+// A pipe that nobody reads is refused instead of waited for: the save ends with a message
+// and the pipe stays. Should a save wait all the same, a reader comes after a while and lets
+// it go on, so that the test fails instead of hanging.
+TEST(ReplacingSave, APipeWithoutReaderIsRefused) {
+  ScratchFolder folder;
+  const fs::path pipe = folder.path() / "nobody-reads.fifo";
+  test_support::make_fifo(pipe);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"ReplacingSave", [&] { save(pipe, "content"); }},
+      {"save_bytes", [&] { save_bytes(pipe, "content"); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    auto saving = std::async(std::launch::async, [&way]() -> std::string {
+      try {
+        way();
+      } catch (const SaveError& e) {
+        return std::to_string(e.error_number()) + " " + e.what();
+      }
+      return "saved";
+    });
+    if (saving.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the save waits for a reader";
+      const int late_reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      saving.wait();
+      ::close(late_reader);
+    }
+    EXPECT_EQ(saving.get(), std::to_string(ENXIO) + " " + pipe.string() +
+                                ": no program reads from this pipe; start its reader first");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+  }
+  EXPECT_EQ(folder.entry_count(), 1u);
 }
 
 TEST(ReplacingSave, TargetsThatAreNeitherFilesNorStreamsAreRefused) {
