@@ -72,8 +72,8 @@ void DashboardTab::show_pages(const dashboard::DashboardPages& pages) {
   if (view_) view_->show_pages(pages);
 }
 
-void DashboardTab::show_rows(size_t shown, size_t total) {
-  if (view_) view_->filter_panel()->set_rows_shown(shown, total);
+void DashboardTab::show_rows(const dashboard::RowsShown& rows) {
+  if (view_) view_->filter_panel()->set_rows_shown(rows);
 }
 
 dashboard::FilterSelection DashboardTab::selection() const {

@@ -30,8 +30,9 @@ class DashboardTab : public QWidget {
   void start(const dashboard::FilterPanelModel& panel);
   bool has_filters() const { return view_ != nullptr; }
   void show_pages(const dashboard::DashboardPages& pages);
-  // The filter panel's line "Показано N из M строк": the working table's rows of the snapshot's.
-  void show_rows(size_t shown, size_t total);
+  // The filter panel's line "Показано N из M строк": the working table's rows of the
+  // snapshot's, and how many of them have no readable date.
+  void show_rows(const dashboard::RowsShown& rows);
 
   // Every filter value as it stands now.
   dashboard::FilterSelection selection() const;

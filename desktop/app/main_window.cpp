@@ -265,10 +265,7 @@ void MainWindow::build_dashboard(const analysis::AnalysisOutcome& outcome) {
 }
 
 void MainWindow::show_rows_shown() {
-  const Table* working = session_.working_table();
-  const dashboard::DashboardSession* dashboard = session_.dashboard();
-  if (working && dashboard)
-    dashboard_->show_rows(working->row_count(), dashboard->snapshot().row_count());
+  if (const auto rows = session_.rows_shown()) dashboard_->show_rows(*rows);
 }
 
 void MainWindow::show_pages(const dashboard::DashboardPages& pages) {

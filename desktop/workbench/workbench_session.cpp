@@ -64,6 +64,11 @@ dashboard::DashboardPages WorkbenchSession::dashboard_pages(
   return dashboard_->pages(stats, working_table());
 }
 
+std::optional<dashboard::RowsShown> WorkbenchSession::rows_shown() const {
+  if (!dashboard_ || !working_) return std::nullopt;
+  return dashboard_->rows_shown(*working_);
+}
+
 std::optional<dashboard::SidePanelModel> WorkbenchSession::refresh_side_panel() {
   if (!dashboard_ || !working_) {
     side_key_.reset();

@@ -68,6 +68,8 @@ class WorkbenchSession {
   const dashboard::DashboardSession& build_dashboard(const analysis::ColumnRoles& roles);
   // The chart pages for these statistics and the working table. Throws without a dashboard.
   dashboard::DashboardPages dashboard_pages(const dashboard::StatisticsTables& stats) const;
+  // The filter panel's rows line for the working table; absent without a dashboard.
+  std::optional<dashboard::RowsShown> rows_shown() const;
   // The closing refresh of a run: the side panel for the working table; nothing without a
   // dashboard or a date role. A failure is thrown.
   std::optional<dashboard::SidePanelModel> refresh_side_panel();

@@ -134,12 +134,14 @@ class ChartPagesTest : public QObject {
     QCOMPARE(pie.labels, (std::vector<std::string>{"A", "C", "D"}));
     QCOMPARE(pie.value_texts, (std::vector<std::string>{"75.0%", "25.0%", "0.0%"}));
     QCOMPARE(pie.left_out, std::vector<std::string>{"B"});
-    // The treemap keeps only positive totals, in table order, Set3 at opacity 0.8.
+    // The treemap keeps only positive totals, in table order, at opacity 0.8. Each category
+    // has the Set3 colour of its place among all four, the same as its wedge.
     const PlotArea& right = page.figure.areas.at(1);
     QCOMPARE(right.title, std::string("Treemap категорий"));
     const Series& map = right.series.at(0);
     QCOMPARE(map.labels, (std::vector<std::string>{"A", "C"}));
-    QCOMPARE(map.item_colours, (std::vector<std::string>{"#8dd3c7", "#ffed6f"}));
+    QCOMPARE(map.item_colours, (std::vector<std::string>{"#8dd3c7", "#d9d9d9"}));
+    QCOMPARE(pie.item_colours, (std::vector<std::string>{"#8dd3c7", "#d9d9d9", "#ffed6f"}));
     QCOMPARE(map.opacity, 0.8);
     QCOMPARE(map.rects.size(), size_t{2});
     QCOMPARE(map.rects[0].width * map.rects[0].height, 7500.0);

@@ -145,14 +145,14 @@ class ChartReadingTest : public QObject {
     view::ChartCanvas* bars = canvas_named(&dashboard, "Продажи по категориям (после фильтрации)");
     QVERIFY(bars != nullptr);
     QCOMPARE(bars->accessibleDescription(),
-             QString("Столбчатая диаграмма: Техника: 250,000; Мебель: 1,500"));
+             QString("Столбчатая диаграмма: Техника: 250 000; Мебель: 1 500"));
     view::ChartCanvas* pie = canvas_named(&dashboard, "Доли категорий в выручке");
     QVERIFY(pie != nullptr);
     QCOMPARE(pie->accessibleDescription(),
-             QString("Круговая диаграмма: Мебель: 1,500 (0.6%); Техника: 250,000 (99.4%)"));
+             QString("Круговая диаграмма: Мебель: 1 500 (0.6%); Техника: 250 000 (99.4%)"));
     auto* treemap = dashboard.findChild<view::TreemapWidget*>();
     QCOMPARE(treemap->accessibleName(), QString("Treemap категорий"));
-    QCOMPARE(treemap->accessibleDescription(), QString("Treemap: Мебель: 1,500; Техника: 250,000"));
+    QCOMPARE(treemap->accessibleDescription(), QString("Treemap: Мебель: 1 500; Техника: 250 000"));
     // After a filter the new figures are read, not the old ones.
     draw(category_stats({"Мебель"}, {700}));
     bars = canvas_named(&dashboard, "Продажи по категориям (после фильтрации)");
@@ -181,7 +181,7 @@ class ChartReadingTest : public QObject {
     QVERIFY(set != nullptr);
     // Bars stand largest first: position 1 is "Техника".
     emit set->hovered(true, 1);
-    QCOMPARE(bars->toolTip(), QString("Техника: 250,000"));
+    QCOMPARE(bars->toolTip(), QString("Техника: 250 000"));
     emit set->hovered(false, 1);
     QCOMPARE(bars->toolTip(), QString());
 
@@ -189,7 +189,7 @@ class ChartReadingTest : public QObject {
     auto* wedges = pie->chart()->findChild<QPieSeries*>();
     QVERIFY(wedges != nullptr);
     emit wedges->hovered(wedges->slices().at(0), true);
-    QCOMPARE(pie->toolTip(), QString("Мебель: 1,500 (0.1%)"));
+    QCOMPARE(pie->toolTip(), QString("Мебель: 1 500 (0.1%)"));
   }
   void kpi_card_is_named_by_title_value_and_change() {
     const KpiCard card = kpi_card("Выручка (12 мес)", 150000, -25);
@@ -208,7 +208,7 @@ class ChartReadingTest : public QObject {
     auto* line = panel.findChild<QLabel*>("rows_shown");
     QVERIFY(line != nullptr);
     QVERIFY(!line->isVisible());
-    panel.set_rows_shown(2, 3);
+    panel.set_rows_shown({2, 3, 0});
     QVERIFY(line->isVisible());
     QCOMPARE(line->text(), QString("Показано 2 из 3 строк"));
   }

@@ -201,7 +201,7 @@ class DashboardViewTest : public QObject {
       dashboard.resize(window.width(), window.height() - 40);
       dashboard.show();
       dashboard.show_pages(pages);
-      dashboard.filter_panel()->set_rows_shown(r.working.row_count(), r.working.row_count());
+      dashboard.filter_panel()->set_rows_shown({r.working.row_count(), r.working.row_count(), 0});
       for (int i = 0; i < dashboard.notebook()->count(); ++i) {
         dashboard.notebook()->setCurrentIndex(i);
         QTest::qWait(30);

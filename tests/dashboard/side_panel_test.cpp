@@ -103,15 +103,17 @@ class SidePanelTest : public QObject {
     QCOMPARE(card.colour(), std::string(positive ? "#2ecc71" : "#e74c3c"));
   }
   void eight_months_and_profit_without_before() {
+    // Nothing in the twelve months before: no change is made up against them.
     Table t = sales_table({"2024-08-20", "2024-01-03"}, {10, 20});
     t.set_column("Прибыль", numbers({3, 4}));
     const SidePanelModel m = side_panel_model(t, kRoles);
     QCOMPARE(m.cards.size(), size_t{2});
-    QCOMPARE(*m.cards[0].delta_text, std::string("+0.0%"));
+    QCOMPARE(*m.cards[0].delta_text, std::string("нет данных за предыдущие 12 мес"));
     QCOMPARE(m.cards[1].title, std::string("Прибыль (12 мес)"));
     QCOMPARE(m.cards[1].value_text, std::string("7"));
-    QCOMPARE(*m.cards[1].delta_text, std::string("+0.0%"));
-    QVERIFY(m.cards[1].positive);
+    QCOMPARE(*m.cards[1].delta_text, std::string("нет данных за предыдущие 12 мес"));
+    QVERIFY(!m.cards[1].compared);
+    QCOMPARE(m.cards[1].arrow(), std::string());
   }
   void profit_column_with_a_text_cell() {
     // "abc" in the previous window; the numbers, also those written as text, still count.
@@ -167,15 +169,18 @@ class SidePanelTest : public QObject {
     QCOMPARE(bars.value_texts[0], std::string("11 000"));
   }
   void no_rows_and_no_roles() {
+    // No row: the panel says it has no data, not "0" and "+0.0%".
     const SidePanelModel m = side_panel_model(sales_table({}, {}), {"Дата", "", "", ""});
-    QCOMPARE(m.cards[0].value_text, std::string("0"));
-    QCOMPARE(*m.cards[0].delta_text, std::string("+0.0%"));
+    QCOMPARE(m.cards[0].value_text, std::string("Нет данных"));
+    QVERIFY(!m.cards[0].delta_text.has_value());
     QVERIFY(m.monthly_revenue.areas.at(0).series.empty());
+    QCOMPARE(m.monthly_revenue.areas.at(0).centre_text,
+             std::string("Нет данных: не осталось ни одной строки"));
     QCOMPARE(m.products.placeholder, std::string("Продукты не выбраны"));
     QCOMPARE(m.categories.placeholder, std::string("Категории не выбраны"));
     const SidePanelModel filtered_out = side_panel_model(sales_table({}, {}), kRoles);
-    QCOMPARE(filtered_out.products.chart->areas[0].title, std::string("Top / Bottom 5 продуктов"));
-    QVERIFY(filtered_out.products.chart->areas[0].series[0].values.empty());
+    QVERIFY(!filtered_out.products.chart.has_value());
+    QCOMPARE(filtered_out.products.placeholder, std::string("Нет данных"));
   }
   void cache_key() {
     const Table t = sales_table({"2024-01-01"}, {5});

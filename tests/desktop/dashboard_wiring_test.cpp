@@ -175,8 +175,9 @@ class DashboardWiring : public QObject {
     const QStringList side = side_panel_texts(f.window);
     QCOMPARE(f.session().side_panel_key().has_value(), side_panel);
     if (side_panel) {
-      // Every row lies in the last twelve months; nothing before them.
-      QCOMPARE(side.mid(0, 3), (QStringList{"Выручка (12 мес)", "210", "▲ +0.0%"}));
+      // Every row lies in the last twelve months; nothing before them to compare with.
+      QCOMPARE(side.mid(0, 3),
+               (QStringList{"Выручка (12 мес)", "210", "нет данных за предыдущие 12 мес"}));
     } else {
       QVERIFY(side.isEmpty());
       // Without a date the panel keeps saying what a run with one would show.
@@ -277,7 +278,7 @@ class DashboardWiring : public QObject {
     QCOMPARE(f.snapshot()->row_count(), size_t{6});
     QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{110}));
     QCOMPARE(side_panel_texts(f.window).mid(0, 3),
-             (QStringList{"Выручка (12 мес)", "110", "▲ +0.0%"}));
+             (QStringList{"Выручка (12 мес)", "110", "нет данных за предыдущие 12 мес"}));
 
     // A typed period is applied with Return, together with the selected category.
     QTest::keyClicks(f.find<QLineEdit>("filter_date_from"), "2024-03-01");
@@ -285,13 +286,14 @@ class DashboardWiring : public QObject {
     QCOMPARE(f.session().working_table()->row_count(), size_t{1});  // Еда on 28 March
     QCOMPARE(page_bars(f.window, "Категории"), (QList<qreal>{30}));
 
-    // A period after every row leaves only the overview.
+    // A period after every row leaves one page with the notice, and a side panel without data.
     f.find<QLineEdit>("filter_date_from")->setText("2025-01-01");
     QTest::keyClick(f.find<QLineEdit>("filter_date_from"), Qt::Key_Return);
     QCOMPARE(f.session().working_table()->row_count(), size_t{0});
     QCOMPARE(page_captions(f.window), QStringList{"Обзор"});
-    QCOMPARE(side_panel_texts(f.window).mid(0, 3),
-             (QStringList{"Выручка (12 мес)", "0", "▲ +0.0%"}));
+    QCOMPARE(
+        side_panel_texts(f.window).mid(0, 3),
+        (QStringList{"Выручка (12 мес)", "Нет данных", "Нет данных: не осталось ни одной строки"}));
 
     // The next run analyses the filtered rows and snapshots them.
     f.find<QLineEdit>("filter_date_from")->clear();

@@ -20,10 +20,6 @@ inline constexpr std::string_view DASH_GREEN = "#2ecc71";
 inline constexpr std::string_view DASH_RED = "#e74c3c";
 // The chart style's first series colour, used where a page sets none.
 inline constexpr std::string_view kDefaultSeriesColour = "#1f77b4";
-// The chart style's colour cycle, for charts with one colour per entry (the pie).
-inline constexpr std::array<std::string_view, 10> kDefaultColourCycle = {
-    "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 inline constexpr std::string_view kOrange = "#ffa500";
 inline constexpr std::string_view kSecondCategoryBlue = "#3498db";
 inline constexpr std::string_view kBottomGrey = "#cccccc";

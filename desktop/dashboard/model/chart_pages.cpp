@@ -7,6 +7,7 @@
 
 #include "common/table/ranking.h"
 #include "common/text/number_text.h"
+#include "desktop/dashboard/model/category_colours.h"
 #include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/treemap_layout.h"
 #include "desktop/dashboard/model/value_texts.h"
@@ -27,7 +28,8 @@ PlotArea text_area(std::string text) {
   return area;
 }
 
-Series pie_of_categories(const Table& cat_stats, const std::string& cat_col) {
+Series pie_of_categories(const Table& cat_stats, const std::string& cat_col,
+                         const CategoryColours& colours) {
   const Column& keys = cat_stats.column(cat_col);
   const Column& totals = cat_stats.column(kTotal);
   Series pie;
@@ -54,12 +56,13 @@ Series pie_of_categories(const Table& cat_stats, const std::string& cat_col) {
   }
   for (size_t i = 0; i < pie.values.size(); ++i) {
     pie.value_texts.push_back(share_text(pie.values[i] / sum * 100));
-    pie.item_colours.emplace_back(kDefaultColourCycle[i % kDefaultColourCycle.size()]);
+    pie.item_colours.push_back(colours.of(pie.labels[i]));
   }
   return pie;
 }
 
-PlotArea treemap_area(const Table& cat_stats, const std::string& cat_col) {
+PlotArea treemap_area(const Table& cat_stats, const std::string& cat_col,
+                      const CategoryColours& colours) {
   const Column& keys = cat_stats.column(cat_col);
   const Column& totals = cat_stats.column(kTotal);
   Series map;
@@ -78,7 +81,7 @@ PlotArea treemap_area(const Table& cat_stats, const std::string& cat_col) {
     PlotArea failed = text_area("Ошибка построения Treemap");
     return failed;
   }
-  map.item_colours = set3_colours(map.values.size());
+  for (const std::string& label : map.labels) map.item_colours.push_back(colours.of(label));
   map.opacity = 0.8;
   map.value_texts = map.labels;
   map.value_font_size = 9;
@@ -134,23 +137,36 @@ PlotArea vertical_bar_area(Series s, std::string title) {
   return area;
 }
 
+// Without the run's order, the order of the statistics' own rows.
+CategoryColours colours_of_rows(const Table& cat_stats, const std::string& cat_col) {
+  std::vector<std::string> order;
+  const Column& keys = cat_stats.column(cat_col);
+  for (size_t row = 0; row < cat_stats.row_count(); ++row) order.push_back(value_text(keys, row));
+  return CategoryColours(order);
+}
+
 }  // namespace
 
 ChartPage overview_page(const StatisticsTables& stats, const DashboardRoles& roles,
-                        const Facilities& facilities) {
+                        const Facilities& facilities, const CategoryColours* colours) {
   ChartPage page{"Обзор", Figure{12, 6, {}}};
   const bool have_categories = !roles.cat_col.empty() && !is_empty_table(stats.cat_stats);
+  CategoryColours own;
+  if (have_categories && (colours == nullptr || colours->empty())) {
+    own = colours_of_rows(stats.cat_stats, roles.cat_col);
+    colours = &own;
+  }
   if (have_categories) {
     PlotArea left;
     left.title = "Доли категорий в выручке";
     left.x.visible = left.y.visible = false;
-    left.series.push_back(pie_of_categories(stats.cat_stats, roles.cat_col));
+    left.series.push_back(pie_of_categories(stats.cat_stats, roles.cat_col, *colours));
     page.figure.areas.push_back(std::move(left));
   } else {
     page.figure.areas.push_back(text_area("Категории не выбраны"));
   }
   if (have_categories && facilities.treemap_layout)
-    page.figure.areas.push_back(treemap_area(stats.cat_stats, roles.cat_col));
+    page.figure.areas.push_back(treemap_area(stats.cat_stats, roles.cat_col, *colours));
   else
     page.figure.areas.push_back(text_area("Treemap недоступен"));
   return page;
@@ -188,9 +204,9 @@ ChartPage products_page(const Table& prod_stats, const std::string& lbl_col) {
 
 DashboardPages build_chart_pages(const StatisticsTables& stats, const DashboardRoles& roles,
                                  const Table* working, const Facilities& facilities,
-                                 DashboardCache* cache) {
+                                 DashboardCache* cache, const CategoryColours* colours) {
   DashboardPages out;
-  out.pages.push_back(overview_page(stats, roles, facilities));
+  out.pages.push_back(overview_page(stats, roles, facilities, colours));
   if (!roles.cat_col.empty() && !is_empty_table(stats.cat_stats))
     out.pages.push_back(categories_page(stats.cat_stats, roles.cat_col));
   if (!roles.cat2_col.empty() && !is_empty_table(stats.cat2_stats))
@@ -206,6 +222,12 @@ DashboardPages build_chart_pages(const StatisticsTables& stats, const DashboardR
       out.output_lines.push_back(std::string("Ошибка при построении динамики: ") + e.what());
     }
   }
+  return out;
+}
+
+DashboardPages no_matching_rows_pages() {
+  DashboardPages out;
+  out.pages.push_back({"Обзор", Figure{12, 6, {text_area(std::string(kNoMatchingRows))}}});
   return out;
 }
 

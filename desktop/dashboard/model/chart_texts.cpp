@@ -29,7 +29,7 @@ std::string kind_text(const PlotArea& area) {
   return {};
 }
 
-std::string entry_text(const PlotArea& area, const Series& s, size_t i, bool with_legend);
+std::string entry_text(const Series& s, size_t i, bool with_legend);
 
 size_t entry_count(const Series& s) {
   return s.kind == SeriesKind::Treemap ? std::min(s.rects.size(), s.value_texts.size())
@@ -49,47 +49,45 @@ std::string month_short_name(DateTime t) {
          std::to_string(d.year);
 }
 
-std::string amount_text(const PlotArea& area, double value) {
-  return area.thousands_separator == ' ' ? format_thousands_blanks(value)
-                                         : format_thousands_commas(value, 0);
-}
+std::string spoken_amount(double value) { return format_thousands_blanks(value); }
 
 namespace {
 
-std::string entry_text(const PlotArea& area, const Series& s, size_t i, bool with_legend) {
-  const auto drawn = [&]() -> std::string {
-    if (i < s.value_texts.size() && !s.value_texts[i].empty()) return s.value_texts[i];
-    return i < s.values.size() ? amount_text(area, s.values[i]) : std::string();
+std::string entry_text(const Series& s, size_t i, bool with_legend) {
+  // The drawn labels may group thousands with commas, which a voice reads as a list of
+  // numbers: every amount here is written again with blanks.
+  const auto amount = [&]() -> std::string {
+    return i < s.values.size() ? spoken_amount(s.values[i]) : std::string();
   };
   switch (s.kind) {
     case SeriesKind::Pie: {
-      std::string text = s.labels.at(i) + ": " + amount_text(area, s.values.at(i));
+      std::string text = s.labels.at(i) + ": " + spoken_amount(s.values.at(i));
       if (i < s.value_texts.size()) text += " (" + s.value_texts[i] + ")";
       return text;
     }
     case SeriesKind::Line: {
       const std::string month = i < s.dates.size() ? month_name(s.dates[i]) : std::string();
       const double v = i < s.values.size() ? s.values[i] : NAN;
-      const std::string value = std::isfinite(v) ? drawn() : "нет данных";
+      const std::string value = std::isfinite(v) ? amount() : "нет данных";
       return (s.legend.empty() || !with_legend ? month : s.legend + ", " + month) + ": " + value;
     }
     case SeriesKind::Treemap: {
       // The rectangle's label is its category; its size is its total.
       std::string text = i < s.value_texts.size() ? s.value_texts[i] : std::string();
-      if (i < s.values.size()) text += ": " + amount_text(area, s.values[i]);
+      if (i < s.values.size()) text += ": " + spoken_amount(s.values[i]);
       return text;
     }
     case SeriesKind::VerticalBars:
     case SeriesKind::HorizontalBars:
-      return (i < s.labels.size() ? s.labels[i] : std::string()) + ": " + drawn();
+      return (i < s.labels.size() ? s.labels[i] : std::string()) + ": " + amount();
   }
   return {};
 }
 
 }  // namespace
 
-std::string entry_text(const PlotArea& area, const Series& s, size_t i) {
-  return entry_text(area, s, i, true);
+std::string entry_text(const PlotArea&, const Series& s, size_t i) {
+  return entry_text(s, i, true);
 }
 
 std::string area_description(const PlotArea& area, size_t max_entries) {
@@ -110,7 +108,7 @@ std::string area_description(const PlotArea& area, size_t max_entries) {
       }
       if (told++ > 0) text += "; ";
       // The series' name leads its entries once.
-      text += entry_text(area, s, i, false);
+      text += entry_text(s, i, false);
     }
     if (left > 0) text += "; и ещё " + std::to_string(left);
   }

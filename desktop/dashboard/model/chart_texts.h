@@ -15,11 +15,12 @@ std::string month_name(DateTime t);
 // The same, short, for axis ticks: "мар 2016".
 std::string month_short_name(DateTime t);
 
-// An amount as this chart writes its numbers (comma or blank thousands, no decimals).
-std::string amount_text(const PlotArea& area, double value);
+// An amount as a reader hears it: thousands separated by blanks, no decimals ("742 000"),
+// whatever separator the chart draws; "742,000" would be read as two numbers.
+std::string spoken_amount(double value);
 
-// One entry under the pointer: "Мебель: 1,234,568", the pie with its share
-// ("Мебель: 1,234,568 (23.5%)"), a monthly point with its month ("март 2016: 1 234").
+// One entry under the pointer: "Мебель: 1 234 568", the pie with its share
+// ("Мебель: 1 234 568 (23.5%)"), a monthly point with its month ("март 2016: 1 234").
 std::string entry_text(const PlotArea& area, const Series& series, size_t entry);
 
 // What the plot area draws: its kind, then its entries with their texts, at most

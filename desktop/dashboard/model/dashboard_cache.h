@@ -72,6 +72,7 @@ struct DashboardCache {
     SidePanelModel model;
   };
   RememberedResults<Side> side;
+  RememberedResults<size_t> undated;  // rows without a readable date
 
   // Before a filter action gathers its rows: the last narrowed table's results can match
   // no later table (its columns are its own), and their keys would keep its columns alive
@@ -81,6 +82,7 @@ struct DashboardCache {
     stats.forget_narrowed();
     dynamics.forget_narrowed();
     side.forget_narrowed();
+    undated.forget_narrowed();
   }
 };
 

@@ -60,9 +60,28 @@ const char* rows_word(size_t count) {
 
 }  // namespace
 
-std::string rows_shown_text(size_t shown, size_t total) {
-  return "Показано " + format_thousands_blanks(static_cast<std::uint64_t>(shown)) + " из " +
-         format_thousands_blanks(static_cast<std::uint64_t>(total)) + " " + rows_word(total);
+std::string rows_shown_text(size_t shown, size_t total, size_t undated) {
+  std::string text = "Показано " + format_thousands_blanks(static_cast<std::uint64_t>(shown)) +
+                     " из " + format_thousands_blanks(static_cast<std::uint64_t>(total)) + " " +
+                     rows_word(total);
+  if (undated > 0)
+    text += "\nбез читаемой даты: " + format_thousands_blanks(static_cast<std::uint64_t>(undated)) +
+            " — не входят в «Динамику» и сводку";
+  return text;
+}
+
+std::string rows_shown_text(const RowsShown& rows) {
+  return rows_shown_text(rows.shown, rows.total, rows.undated);
+}
+
+size_t rows_without_date(const Table& working, const std::string& date_col) {
+  const Column& column = working.column(date_col);
+  std::optional<Column> converted;
+  if (column.type() != ColumnType::DateTime) converted = to_datetime(column);
+  const Column& dates = converted ? *converted : column;
+  size_t missing = 0;
+  for (size_t i = 0; i < dates.size(); ++i) missing += dates.is_missing(i) ? 1 : 0;
+  return missing;
 }
 
 FilterPanelModel filter_panel_model(const Table& snapshot, const DashboardRoles& roles,

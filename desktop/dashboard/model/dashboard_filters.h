@@ -47,8 +47,21 @@ struct FilterPanelModel {
 FilterPanelModel filter_panel_model(const Table& snapshot, const DashboardRoles& roles,
                                     const Facilities& facilities);
 
-// The line that tells how many rows the filters leave: "Показано 38 671 из 998 956 строк".
-std::string rows_shown_text(size_t shown, size_t total);
+// How many rows the filters leave of the snapshot's, and how many of those have no readable
+// date (with a date role): the dynamics page and the side panel leave them out.
+struct RowsShown {
+  size_t shown = 0;
+  size_t total = 0;
+  size_t undated = 0;
+};
+
+// The line that tells how many rows the filters leave: "Показано 38 671 из 998 956 строк",
+// and when some of them have no readable date a second line that counts them.
+std::string rows_shown_text(size_t shown, size_t total, size_t undated = 0);
+std::string rows_shown_text(const RowsShown& rows);
+
+// Rows whose value in the date column is missing or does not read as a date.
+size_t rows_without_date(const Table& working, const std::string& date_col);
 
 // The filter values as the panel holds them at the moment of a filter action.
 struct FilterSelection {

@@ -11,10 +11,26 @@ DashboardSession::DashboardSession(const Table& working, DashboardRoles roles,
     : roles_(std::move(roles)),
       facilities_(facilities),
       snapshot_(working),
-      panel_(filter_panel_model(snapshot_, roles_, facilities_)) {}
+      panel_(filter_panel_model(snapshot_, roles_, facilities_)),
+      colours_(panel_.categories ? CategoryColours(panel_.categories->texts) : CategoryColours()) {}
 
 DashboardPages DashboardSession::pages(const StatisticsTables& stats, const Table* working) const {
-  return build_chart_pages(stats, roles_, working, facilities_, &cache_);
+  if (working != nullptr && working->row_count() == 0 && snapshot_.row_count() > 0)
+    return no_matching_rows_pages();
+  return build_chart_pages(stats, roles_, working, facilities_, &cache_, &colours_);
+}
+
+RowsShown DashboardSession::rows_shown(const Table& working) const {
+  RowsShown rows{working.row_count(), snapshot_.row_count(), 0};
+  if (roles_.date_col.empty() || !working.has_column(roles_.date_col)) return rows;
+  const std::vector<std::string> read = dynamics_columns(roles_.date_col);
+  if (const size_t* known = cache_.undated.find(working, read)) {
+    rows.undated = *known;
+  } else {
+    rows.undated = rows_without_date(working, roles_.date_col);
+    cache_.undated.store(cache_.whole_rows, working, read, rows.undated);
+  }
+  return rows;
 }
 
 std::optional<SidePanelModel> DashboardSession::side_panel(

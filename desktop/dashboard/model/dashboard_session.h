@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/table/table.h"
+#include "desktop/dashboard/model/category_colours.h"
 #include "desktop/dashboard/model/chart_model.h"
 #include "desktop/dashboard/model/dashboard_cache.h"
 #include "desktop/dashboard/model/dashboard_filters.h"
@@ -27,8 +28,13 @@ class DashboardSession {
   const Table& snapshot() const { return snapshot_; }
   const FilterPanelModel& filter_panel() const { return panel_; }
 
-  // rebuild_dashboard: the chart pages for these statistics and the working table.
+  // rebuild_dashboard: the chart pages for these statistics and the working table. When the
+  // filters left no row of a snapshot that has rows, the one notice that says so.
   DashboardPages pages(const StatisticsTables& stats, const Table* working) const;
+
+  // The filter panel's rows line for the working table: its rows of the snapshot's, and with
+  // a date role how many of them have no readable date.
+  RowsShown rows_shown(const Table& working) const;
 
   // The side panel's refresh for the working table (at a run's end and after a filter
   // action); nothing without a date role. A failure is thrown.
@@ -71,6 +77,8 @@ class DashboardSession {
   Facilities facilities_;
   Table snapshot_;
   FilterPanelModel panel_;
+  // The run's categories in list order: their colours on the pie and the treemap.
+  CategoryColours colours_;
   // Results of the whole snapshot and of the last action, reused by the next when it reads
   // the same columns.
   mutable DashboardCache cache_{snapshot_.row_count()};

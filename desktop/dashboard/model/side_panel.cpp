@@ -127,6 +127,31 @@ SidePanelHalf top_bottom_half(const Table& working, const std::string& role, con
   return half;
 }
 
+SidePanelHalf no_data_half(const std::string& role, const std::string& placeholder) {
+  return SidePanelHalf{std::nullopt, role.empty() ? placeholder : std::string(kNoData)};
+}
+
+// The panel without a dated row: each part says there is no data.
+SidePanelModel no_data_model(const Table& working, const DashboardRoles& roles) {
+  SidePanelModel model;
+  const auto card = [](std::string title) {
+    return KpiCard{std::move(title), std::string(kNoData), std::nullopt, true, false};
+  };
+  model.cards.push_back(card("Выручка (12 мес)"));
+  if (working.has_column(kProfit)) {
+    model.figures.has_profit = true;
+    model.cards.push_back(card("Прибыль (12 мес)"));
+  }
+  model.figures.revenue_change = model.figures.profit_change = NAN;
+  PlotArea notice;
+  notice.x.visible = notice.y.visible = false;
+  notice.centre_text = working.row_count() == 0 ? kNoRowsLeft : kNoDatedRows;
+  model.monthly_revenue = Figure{5.2, 2.2, {std::move(notice)}};
+  model.products = no_data_half(roles.lbl_col, "Продукты не выбраны");
+  model.categories = no_data_half(roles.cat_col, "Категории не выбраны");
+  return model;
+}
+
 }  // namespace
 
 bool SidePanelKey::operator==(const SidePanelKey& o) const {
@@ -158,9 +183,12 @@ SidePanelKey side_panel_key(const Table& working, const std::string& date_col) {
   return key;
 }
 
-KpiCard kpi_card(std::string title, double amount, double change) {
-  return KpiCard{std::move(title), format_thousands_blanks(amount), format_signed_percent(change),
-                 change >= 0};
+KpiCard kpi_card(std::string title, double amount, std::optional<double> change) {
+  if (!change)
+    return KpiCard{std::move(title), format_thousands_blanks(amount),
+                   std::string(kNothingToCompare), true, false};
+  return KpiCard{std::move(title), format_thousands_blanks(amount), format_signed_percent(*change),
+                 *change >= 0};
 }
 
 Figure top_bottom_chart(const std::vector<std::string>& names, const std::vector<double>& sums,
@@ -232,18 +260,26 @@ SidePanelModel side_panel_model(const Table& working, const DashboardRoles& role
         previous.push_back(static_cast<uint32_t>(i));
     }
   }
+  if (!f.last_date) return no_data_model(working, roles);
+  // A change against twelve months without a single row would read as "+0.0%".
+  const bool compared = !previous.empty();
+  const auto change = [compared](double now, double before) {
+    return compared ? std::optional<double>(change_percent(now, before)) : std::nullopt;
+  };
   f.revenue_now = sum_over(sales, current);
   f.revenue_before = sum_over(sales, previous);
-  f.revenue_change = change_percent(f.revenue_now, f.revenue_before);
-  model.cards.push_back(kpi_card("Выручка (12 мес)", f.revenue_now, f.revenue_change));
+  f.revenue_change = change(f.revenue_now, f.revenue_before).value_or(NAN);
+  model.cards.push_back(
+      kpi_card("Выручка (12 мес)", f.revenue_now, change(f.revenue_now, f.revenue_before)));
   if (working.has_column(kProfit)) {
     const std::optional<Column> profit_numbers = numbers_of(working.column(kProfit));
     const Column& profit = profit_numbers ? *profit_numbers : working.column(kProfit);
     f.has_profit = true;
     f.profit_now = sum_over(profit, current);
     f.profit_before = sum_over(profit, previous);
-    f.profit_change = change_percent(f.profit_now, f.profit_before);
-    model.cards.push_back(kpi_card("Прибыль (12 мес)", f.profit_now, f.profit_change));
+    f.profit_change = change(f.profit_now, f.profit_before).value_or(NAN);
+    model.cards.push_back(
+        kpi_card("Прибыль (12 мес)", f.profit_now, change(f.profit_now, f.profit_before)));
   }
   // The chart and the two rankings read the same rows only: one per core.
   for_each_index(3, [&](size_t part) {

@@ -12,17 +12,31 @@ namespace trelmor::dashboard {
 
 struct DashboardCache;
 
+// The grey of a change line that compares with nothing.
+inline constexpr std::string_view kNoComparisonGrey = "#888888";
+
 // One KPI card: title, value, and optionally a change line "{arrow} {delta}".
 struct KpiCard {
   std::string title;
   std::string value_text;
   std::optional<std::string> delta_text;
   bool positive = true;
+  // False when the twelve months before hold no row: the delta then says so, with no arrow.
+  bool compared = true;
 
-  // "▲" for a positive change, "▼" otherwise; colour DASH_GREEN or DASH_RED.
-  std::string arrow() const { return positive ? "▲" : "▼"; }
-  std::string colour() const { return std::string(positive ? DASH_GREEN : DASH_RED); }
+  // "▲" for a positive change, "▼" otherwise; colour DASH_GREEN or DASH_RED. Without a
+  // comparison no arrow, in grey.
+  std::string arrow() const { return compared ? (positive ? "▲" : "▼") : ""; }
+  std::string colour() const {
+    return std::string(!compared ? kNoComparisonGrey : positive ? DASH_GREEN : DASH_RED);
+  }
 };
+
+// What the panel says in place of figures it does not have.
+inline constexpr std::string_view kNoData = "Нет данных";
+inline constexpr std::string_view kNothingToCompare = "нет данных за предыдущие 12 мес";
+inline constexpr std::string_view kNoRowsLeft = "Нет данных: не осталось ни одной строки";
+inline constexpr std::string_view kNoDatedRows = "Нет данных: ни в одной строке нет читаемой даты";
 
 // A half of the bottom row: a chart, or a placeholder text ("Продукты не выбраны").
 struct SidePanelHalf {
@@ -37,17 +51,22 @@ struct TwelveMonthFigures {
   std::optional<DateTime> previous_start;  // last date minus 24 calendar months
   double revenue_now = 0;
   double revenue_before = 0;
-  double revenue_change = 0;  // percent; 0 when revenue_before is 0
+  // Percent; 0 when revenue_before is 0; NaN when the previous window holds no row, as
+  // there is nothing to compare with.
+  double revenue_change = 0;
   bool has_profit = false;
   double profit_now = 0;
   double profit_before = 0;
-  double profit_change = 0;
+  double profit_change = 0;  // as revenue_change
 };
 
+// Without a single dated row (the filters left none, or no date could be read) every part of
+// the panel says there is no data: the cards' values, the monthly chart's place and the
+// halves of a chosen role; no zero amounts, changes or empty axes.
 struct SidePanelModel {
   TwelveMonthFigures figures;
   std::vector<KpiCard> cards;  // revenue, then profit (with a profit column)
-  Figure monthly_revenue;      // 5.2 x 2.2 inches; no series when no month results
+  Figure monthly_revenue;      // 5.2 x 2.2 inches; a centred text when no month results
   SidePanelHalf products;
   SidePanelHalf categories;
 };
@@ -78,8 +97,9 @@ std::optional<SidePanelModel> refresh_side_panel(const Table* working, const Das
                                                  std::optional<SidePanelKey>& last_key,
                                                  DashboardCache* cache = nullptr);
 
-// kpi_card's texts for an amount and a change: "1 234 567" and "+12.5%".
-KpiCard kpi_card(std::string title, double amount, double change);
+// kpi_card's texts for an amount and a change: "1 234 567" and "+12.5%"; without a change
+// (nothing to compare with) the delta says so.
+KpiCard kpi_card(std::string title, double amount, std::optional<double> change);
 
 // barh_top_bottom: the five largest entries largest first, then the five smallest smallest
 // first (an entry may be in both), top bars DASH_ORANGE and bottom bars "#cccccc".

@@ -1,10 +1,13 @@
 #include "desktop/dashboard/view/chart_interaction.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
@@ -13,10 +16,49 @@
 
 namespace trelmor::dashboard::view {
 
+namespace {
+
+constexpr const char* kChartProperty = "trelmor_chart";
+
+// A chart as assistive tools see it: one named, described element of role Chart. The
+// widgets it is drawn with inside (a view's viewport, the focus frame) are not parts a
+// reader could use.
+class AccessibleChart : public QAccessibleWidget {
+ public:
+  explicit AccessibleChart(QWidget* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* chart_interface(const QString&, QObject* object) {
+  if (object == nullptr || !object->isWidgetType() || !object->property(kChartProperty).toBool())
+    return nullptr;
+  return new AccessibleChart(static_cast<QWidget*>(object));
+}
+
+}  // namespace
+
 void describe_chart(QWidget* chart, const PlotArea& area) {
+  static const bool installed = [] {
+    QAccessible::installFactory(chart_interface);
+    return true;
+  }();
+  (void)installed;
+  chart->setProperty(kChartProperty, true);
   const std::string name = area.title.empty() ? area.centre_text : area.title;
   chart->setAccessibleName(QString::fromStdString(name));
   chart->setAccessibleDescription(QString::fromStdString(area_description(area)));
+}
+
+bool is_menu_key(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Menu ||
+         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+}
+
+QPoint keyboard_menu_position(const QWidget* chart) {
+  return chart->mapToGlobal(chart->rect().center());
 }
 
 void show_hover_text(QWidget* chart, const QString& text) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
 class QPoint;
 
 namespace trelmor::dashboard {
@@ -20,8 +21,14 @@ namespace trelmor::dashboard::view {
 // Called with the text of the entry under the pointer, or an empty text when it leaves.
 using HoverSink = std::function<void(const QString&)>;
 
-// Name and description for assistive tools, from the plot area as drawn.
+// Name and description for assistive tools, from the plot area as drawn. The widget is
+// then read as one chart (role Chart, no parts of its own to step through).
 void describe_chart(QWidget* chart, const PlotArea& area);
+
+// The Menu key or Shift+F10: the chart's menu is asked for from the keyboard.
+bool is_menu_key(const QKeyEvent* event);
+// Where a menu asked for from the keyboard opens: the middle of the chart.
+QPoint keyboard_menu_position(const QWidget* chart);
 
 // Shows the entry's text at the pointer and keeps it as the widget's tooltip.
 void show_hover_text(QWidget* chart, const QString& text);

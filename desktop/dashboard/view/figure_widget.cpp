@@ -38,14 +38,6 @@ using Placement = ValueLabelLayer::Placement;
 
 QString qt(const std::string& s) { return QString::fromStdString(s); }
 
-// A naive date-time as the local moment the date axis shows with the same calendar fields.
-qreal axis_msecs(DateTime t) {
-  const CivilDateTime c = to_civil(t);
-  const QDateTime local(QDate(c.date.year, c.date.month, c.date.day),
-                        QTime(c.hour, c.minute, c.second));
-  return static_cast<qreal>(local.toMSecsSinceEpoch());
-}
-
 // Category axes need distinct labels; a repeated entry (top and bottom group) gets
 // invisible zero-width spaces.
 QStringList distinct_labels(const std::vector<std::string>& labels) {
@@ -200,22 +192,8 @@ void add_pie(QChart* chart, const PlotArea& area, const Series& s, const HoverSi
         });
 }
 
-// The hovered point of a monthly line: the model entry nearest to the pointer's position.
-void connect_line_hover(QChart* chart, QLineSeries* line, const PlotArea& area, const Series& s,
-                        const HoverSink& hover) {
-  if (!hover) return;
-  QObject::connect(line, &QLineSeries::hovered, chart, [hover, area, s](QPointF at, bool on) {
-    std::optional<size_t> nearest;
-    for (size_t i = 0; i < s.values.size() && i < s.dates.size(); ++i)
-      if (std::isfinite(s.values[i]) &&
-          (!nearest || std::abs(axis_msecs(s.dates[i]) - at.x()) <
-                           std::abs(axis_msecs(s.dates[*nearest]) - at.x())))
-        nearest = i;
-    hover(on && nearest ? entry_qtext(area, s, *nearest) : QString());
-  });
-}
-
-void add_lines(QChart* chart, const PlotArea& area, const HoverSink& hover) {
+// A monthly line's pointed month is found by the canvas from the pointer's position.
+void add_lines(QChart* chart, const PlotArea& area) {
   auto* x = new QCategoryAxis;
   auto* y = new QValueAxis;
   chart->addAxis(x, Qt::AlignBottom);
@@ -270,7 +248,6 @@ void add_lines(QChart* chart, const PlotArea& area, const HoverSink& hover) {
     chart->addSeries(line);
     line->attachAxis(x);
     line->attachAxis(y);
-    connect_line_hover(chart, line, area, s, hover);
     if (!s.value_texts.empty()) {
       auto* labels = new ValueLabelLayer(chart, line);
       const QFont font = base_font(s.value_font_size, s.value_bold);
@@ -327,12 +304,21 @@ void add_lines(QChart* chart, const PlotArea& area, const HoverSink& hover) {
 QWidget* text_widget(const std::string& text, QWidget* parent) {
   auto* label = new QLabel(qt(text), parent);
   label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setMargin(12);
   label->setFont(base_font(chart_style().title_font_points + 1));
   label->setStyleSheet("QLabel { background: white; color: #333333; }");
   return label;
 }
 
 }  // namespace
+
+qreal axis_msecs(DateTime t) {
+  const CivilDateTime c = to_civil(t);
+  const QDateTime local(QDate(c.date.year, c.date.month, c.date.day),
+                        QTime(c.hour, c.minute, c.second));
+  return static_cast<qreal>(local.toMSecsSinceEpoch());
+}
 
 QChart* build_chart(const PlotArea& area) { return build_chart(area, {}); }
 
@@ -362,7 +348,7 @@ QChart* build_chart(const PlotArea& area, const HoverSink& hover) {
     case SeriesKind::HorizontalBars:
       add_bars(chart, area, area.series.front(), area.series.front().value_font_size < 7, hover);
       break;
-    case SeriesKind::Line: add_lines(chart, area, hover); break;
+    case SeriesKind::Line: add_lines(chart, area); break;
     case SeriesKind::Treemap: break;
   }
   return chart;

@@ -26,6 +26,10 @@ class FigureWidget : public QWidget {
   Figure figure_;
 };
 
+// A naive date-time as the local moment the date axis shows with the same calendar fields,
+// in milliseconds.
+qreal axis_msecs(DateTime t);
+
 // The Qt chart of one plot area with pies, bars or lines (not treemaps or texts); `hover`
 // hears the text of the entry under the pointer.
 QChart* build_chart(const PlotArea& area);

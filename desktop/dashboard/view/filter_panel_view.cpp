@@ -241,8 +241,8 @@ void FilterPanelView::open_calendar(QLineEdit* target, const QString& title) {
   calendar->setFocus();
 }
 
-void FilterPanelView::set_rows_shown(size_t shown, size_t total) {
-  rows_shown_->setText(QString::fromStdString(rows_shown_text(shown, total)));
+void FilterPanelView::set_rows_shown(const RowsShown& rows) {
+  rows_shown_->setText(QString::fromStdString(rows_shown_text(rows)));
   rows_shown_->show();
 }
 

@@ -29,8 +29,9 @@ class FilterPanelView : public QGroupBox {
   void clear_category2_selection();
 
   // The line "Показано {shown} из {total} строк" below the reset button: the rows the
-  // filters leave of the snapshot's rows. Hidden until the first call.
-  void set_rows_shown(size_t shown, size_t total);
+  // filters leave of the snapshot's rows, and how many of them have no readable date.
+  // Hidden until the first call.
+  void set_rows_shown(const RowsShown& rows);
   QLabel* rows_shown_label() const { return rows_shown_; }
 
   QListView* category_list() const { return category_list_; }

@@ -57,7 +57,8 @@ PieLabelLayer::PieLabelLayer(QChart* chart, QPieSeries* series, const QStringLis
     name->setZValue(20);
     auto* share = new QGraphicsSimpleTextItem(i < shares.size() ? shares[i] : QString(), chart);
     share->setFont(base_font(8, true));
-    share->setBrush(Qt::white);
+    // The wedges wear the light "Set3" colours: dark text reads on every one of them.
+    share->setBrush(QColor("#222222"));
     share->setZValue(21);
     auto* leader = new QGraphicsPathItem(chart);
     leader->setPen(QPen(QColor("#999999"), 1));

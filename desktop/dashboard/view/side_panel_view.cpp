@@ -78,8 +78,10 @@ class HalvesRow : public QWidget {
 // How a screen reader says the card: title, value and change in one breath.
 QString spoken_card(const KpiCard& card) {
   QString text = QString::fromStdString(card.title + ": " + card.value_text);
-  if (card.delta_text)
+  if (card.delta_text && card.compared)
     text += QString::fromStdString(", изменение " + *card.delta_text + " к предыдущим 12 мес");
+  else if (card.delta_text)
+    text += QString::fromStdString(", " + *card.delta_text);
   return text;
 }
 
@@ -96,9 +98,12 @@ QWidget* kpi_card_widget(const KpiCard& card, QWidget* parent) {
   layout->setSpacing(0);
   layout->addWidget(card_label(QString::fromStdString(card.title), "#666", 9, false, frame));
   layout->addWidget(card_label(QString::fromStdString(card.value_text), "#000", 18, true, frame));
-  if (card.delta_text)
-    layout->addWidget(card_label(QString::fromStdString(card.arrow() + " " + *card.delta_text),
-                                 QString::fromStdString(card.colour()), 9, true, frame));
+  if (card.delta_text) {
+    const std::string arrow = card.arrow();
+    const std::string line = arrow.empty() ? *card.delta_text : arrow + " " + *card.delta_text;
+    layout->addWidget(card_label(QString::fromStdString(line),
+                                 QString::fromStdString(card.colour()), 9, card.compared, frame));
+  }
   return frame;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -103,10 +104,21 @@ void TreemapWidget::leaveEvent(QEvent* event) {
 }
 
 void TreemapWidget::contextMenuEvent(QContextMenuEvent* event) {
-  const QString title = QString::fromStdString(area_.title);
-  run_chart_menu(this, event->globalPos(),
-                 [this, title](const QImage& image) { emit save_image_requested(image, title); });
+  open_menu(event->reason() == QContextMenuEvent::Keyboard ? keyboard_menu_position(this)
+                                                           : event->globalPos());
   event->accept();
+}
+
+void TreemapWidget::keyPressEvent(QKeyEvent* event) {
+  if (!is_menu_key(event)) return QWidget::keyPressEvent(event);
+  open_menu(keyboard_menu_position(this));
+  event->accept();
+}
+
+void TreemapWidget::open_menu(const QPoint& global_position) {
+  const QString title = QString::fromStdString(area_.title);
+  run_chart_menu(this, global_position,
+                 [this, title](const QImage& image) { emit save_image_requested(image, title); });
 }
 
 }  // namespace trelmor::dashboard::view

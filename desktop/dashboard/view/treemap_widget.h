@@ -27,8 +27,10 @@ class TreemapWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void open_menu(const QPoint& global_position);
   QRectF cell_rect(size_t entry) const;
 
   PlotArea area_;
