@@ -40,20 +40,33 @@ QString QtUserDialogs::save_file(QWidget* parent, const QString& title,
   return path;
 }
 
+namespace {
+
+// Boxes carry file, column and product names: their text is shown as written, never as
+// markup. The title is the window's, which is plain anyway.
+QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 void QtUserDialogs::information(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::information(parent, title, text);
+  show_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 void QtUserDialogs::warning(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::warning(parent, title, text);
+  show_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
 void QtUserDialogs::error(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox::critical(parent, title, text);
+  show_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 bool QtUserDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-  return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+  return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
 }
 

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "desktop/dashboard/model/chart_texts.h"
+#include "desktop/dashboard/view/markup_free.h"
 
 namespace trelmor::dashboard::view {
 
@@ -62,11 +63,12 @@ QPoint keyboard_menu_position(const QWidget* chart) {
 }
 
 void show_hover_text(QWidget* chart, const QString& text) {
-  chart->setToolTip(text);
+  const QString shown = plain_tooltip(text);
+  chart->setToolTip(shown);
   if (text.isEmpty())
     QToolTip::hideText();
   else
-    QToolTip::showText(QCursor::pos(), text, chart);
+    QToolTip::showText(QCursor::pos(), shown, chart);
 }
 
 QImage chart_image(QWidget* chart) {

@@ -25,6 +25,7 @@
 #include "desktop/dashboard/model/chart_texts.h"
 #include "desktop/dashboard/view/chart_canvas.h"
 #include "desktop/dashboard/view/chart_style.h"
+#include "desktop/dashboard/view/markup_free.h"
 #include "desktop/dashboard/view/month_axis.h"
 #include "desktop/dashboard/view/pie_label_layer.h"
 #include "desktop/dashboard/view/treemap_widget.h"
@@ -44,7 +45,7 @@ QStringList distinct_labels(const std::vector<std::string>& labels) {
   QStringList out;
   std::set<QString> seen;
   for (const std::string& label : labels) {
-    QString text = qt(label);
+    QString text = markup_free(qt(label));
     while (seen.contains(text)) text += QChar(0x200B);
     seen.insert(text);
     out << text;
@@ -173,7 +174,7 @@ void add_pie(QChart* chart, const PlotArea& area, const Series& s, const HoverSi
   wedges->setPieSize(0.62);
   QStringList names, shares;
   for (size_t i = 0; i < s.values.size(); ++i) {
-    QPieSlice* wedge = wedges->append(qt(s.labels[i]), s.values[i]);
+    QPieSlice* wedge = wedges->append(markup_free(qt(s.labels[i])), s.values[i]);
     const QColor colour(qt(i < s.item_colours.size() ? s.item_colours[i] : s.colour));
     wedge->setColor(colour);
     // A whole pie has no edge to mark: a white seam would run from the centre to the top.
@@ -205,7 +206,7 @@ void add_lines(QChart* chart, const PlotArea& area) {
   for (const Series& s : area.series) {
     labelled = labelled || !s.value_texts.empty();
     auto* line = new QLineSeries;
-    line->setName(qt(s.legend));
+    line->setName(markup_free(qt(s.legend)));
     for (size_t i = 0; i < s.values.size(); ++i) {
       if (!std::isfinite(s.values[i])) continue;
       const qreal at = axis_msecs(s.dates[i]);
@@ -303,6 +304,7 @@ void add_lines(QChart* chart, const PlotArea& area) {
 
 QWidget* text_widget(const std::string& text, QWidget* parent) {
   auto* label = new QLabel(qt(text), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setMargin(12);
@@ -330,7 +332,7 @@ QChart* build_chart(const PlotArea& area, const HoverSink& hover) {
   chart->setLocale(area.thousands_separator == ' '
                        ? QLocale(QLocale::Russian, QLocale::Russia)
                        : QLocale(QLocale::English, QLocale::UnitedStates));
-  chart->setTitle(QString::fromStdString(area.title));
+  chart->setTitle(markup_free(QString::fromStdString(area.title)));
   chart->setTitleFont(base_font(area.title_font_size, true));
   if (area.series.empty()) {
     // An empty plot area still shows its frame.

@@ -16,6 +16,8 @@ namespace {
 QLabel* card_label(const QString& text, const QString& colour, int points, bool bold,
                    QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  // Cards name products and categories from the data: shown as written.
+  label->setTextFormat(Qt::PlainText);
   QFont font("Arial", points);
   font.setBold(bold);
   label->setFont(font);
@@ -30,6 +32,7 @@ QWidget* half_widget(const SidePanelHalf& half, QWidget* parent) {
     return new FigureWidget(*half.chart, parent);
   }
   auto* label = new QLabel(QString::fromStdString(half.placeholder), parent);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(QFont("Arial", 9));
   label->setStyleSheet("QLabel { color: gray; }");
   label->setAlignment(Qt::AlignCenter);
