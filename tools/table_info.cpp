@@ -1,5 +1,6 @@
-// table-info FILE: loads a table file the way the desktop program does and prints its
-// size, each column's name, storage type and missing count, and the load time.
+// table-info FILE (or --postgres CONNINFO --query SQL): loads a table the way the desktop
+// program does and prints its size, each column's name, storage type and missing count, and
+// the load time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/io/postgres_source.h"
 #include "common/io/read_error.h"
 #include "common/io/table_loader.h"
 #include "common/io/xls_reader_mode.h"
@@ -47,17 +49,22 @@ void print_summary(const trelmor::Table& table, double seconds) {
 
 int main(int argc, char** argv) {
   trelmor::run_xls_reader_if_started_as_one(argc, argv);
-  if (argc != 2) {
+  const bool query = argc == 5 && std::string_view(argv[1]) == "--postgres" &&
+                     std::string_view(argv[3]) == "--query";
+  if (argc != 2 && !query) {
     std::fputs(
         "usage: table-info FILE\n"
-        "Loads a CSV, XLSX or XLS table (chosen by the file name ending) and prints its\n"
-        "size, each column's name, storage type and missing count, and the load time.\n",
+        "       table-info --postgres CONNINFO --query SQL\n"
+        "Loads a CSV, XLSX or XLS table (chosen by the file name ending), or the rows of a\n"
+        "query run read-only on a PostgreSQL server, and prints its size, each column's\n"
+        "name, storage type and missing count, and the load time.\n",
         stderr);
     return 2;
   }
   try {
     const auto start = std::chrono::steady_clock::now();
-    const trelmor::Table table = trelmor::load_table_file(argv[1]);
+    const trelmor::Table table = query ? trelmor::read_postgres_query({argv[2], argv[4]}).table
+                                       : trelmor::load_table_file(argv[1]);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     print_summary(table, took.count());
     return 0;

@@ -10,7 +10,15 @@ namespace trelmor::workbench {
 WorkbenchSession::WorkbenchSession(dashboard::Facilities facilities) : facilities_(facilities) {}
 
 const Table& WorkbenchSession::load(const std::filesystem::path& path) {
-  Table table = load_table_file(path);
+  return load_table(load_table_file(path));
+}
+
+const Table& WorkbenchSession::load_query(const PostgresQuery& query,
+                                          const PostgresReadOptions& options) {
+  return load_table(read_postgres_query(query, options).table);
+}
+
+const Table& WorkbenchSession::load_table(Table table) {
   working_ = std::move(table);
   if (dashboard_) filters_off_ = true;
   return *working_;

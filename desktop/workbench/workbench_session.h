@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/io/postgres_source.h"
 #include "common/table/table.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/analysis/results_storage.h"
@@ -29,6 +30,11 @@ class WorkbenchSession {
   // builds the dashboard again, since they would bring back the last run's rows. Throws
   // ReadError; nothing has changed then.
   const Table& load(const std::filesystem::path& path);
+  // The same for the rows of a query on a PostgreSQL server. Throws ReadError (or
+  // PostgresPasswordNeeded); nothing has changed then.
+  const Table& load_query(const PostgresQuery& query, const PostgresReadOptions& options = {});
+  // The same for a table read elsewhere (a query read on another thread).
+  const Table& load_table(Table table);
 
   // Absent before the first load.
   const Table* working_table() const { return working_ ? &*working_ : nullptr; }
