@@ -1,8 +1,12 @@
 #include "common/io/postgres_source.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,6 +126,7 @@ class Reading {
     connect();
     PostgresTable result;
     result.source_name = source_name_;
+    result.database = PQdb(conn_.get());
     command("BEGIN TRANSACTION READ ONLY");
     const Result description = describe();
     const int columns = PQnfields(description.get());
@@ -170,8 +175,9 @@ class Reading {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
     if (conn_ == nullptr) throw ReadError("PostgreSQL: out of memory for the connection");
+    if (PQstatus(conn_.get()) != CONNECTION_BAD) wait_for_connection();
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
       if (PQconnectionNeedsPassword(conn_.get()))
         throw PostgresPasswordNeeded(
@@ -185,6 +191,39 @@ class Reading {
       options_.cancel->attach(server_cancel_.get());
     }
     check_cancel();
+  }
+
+  // Drives the connection step by step, so that a cancel ends even an attempt on a host that
+  // does not answer. libpq leaves connect_timeout (given, or from PGCONNECT_TIMEOUT) to the
+  // caller here; it holds for the whole attempt.
+  void wait_for_connection() {
+    const std::optional<std::chrono::steady_clock::time_point> deadline = connect_deadline();
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+      pollfd socket{PQsocket(conn_.get()),
+                    static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+      while (socket.fd >= 0 && ::poll(&socket, 1, 100) <= 0) {
+        check_cancel();
+        if (deadline && std::chrono::steady_clock::now() > *deadline)
+          fail("cannot connect: no answer within connect_timeout");
+      }
+      state = PQconnectPoll(conn_.get());
+    }
+  }
+
+  std::optional<std::chrono::steady_clock::time_point> connect_deadline() const {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    PQconninfoOption* options = PQconninfo(conn_.get());
+    if (options == nullptr) return deadline;
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o)
+      if (std::string_view(o->keyword) == "connect_timeout" && o->val != nullptr) {
+        // As libpq: none for 0 or less, at least 2 seconds otherwise.
+        const int seconds = std::atoi(o->val);
+        if (seconds > 0)
+          deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(seconds, 2));
+      }
+    PQconninfoFree(options);
+    return deadline;
   }
 
   void command(const char* sql) {

@@ -60,6 +60,7 @@ struct PostgresTable {
   Table table;
   // "PostgreSQL: {database} @ {host}", as libpq connected.
   std::string source_name;
+  std::string database;
 };
 
 // Runs `query.sql` in a read-only transaction and streams its rows into a Table. Column

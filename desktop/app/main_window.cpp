@@ -17,6 +17,7 @@
 #include "desktop/app/settings_tab.h"
 #include "desktop/intake/busy_cursor.h"
 #include "desktop/intake/data_check_dialog.h"
+#include "desktop/intake/query_reading.h"
 #include "desktop/intake/user_dialogs.h"
 #include "desktop/report/report_error.h"
 
@@ -70,6 +71,7 @@ MainWindow::MainWindow(UserDialogs& dialogs, dashboard::Facilities facilities,
   notebook_->setCurrentIndex(0);
 
   connect(settings_, &SettingsTab::load_requested, this, &MainWindow::load_file);
+  connect(settings_, &SettingsTab::load_query_requested, this, &MainWindow::load_query);
   connect(settings_, &SettingsTab::check_requested, this, &MainWindow::open_data_check);
   connect(settings_, &SettingsTab::analyze_requested, this, &MainWindow::run_analysis);
   connect(settings_, &SettingsTab::export_requested, this, &MainWindow::export_excel);
@@ -140,6 +142,51 @@ void MainWindow::load_path(const QString& path) {
     loaded_name_ = QFileInfo(path).completeBaseName();
   }
   if (table->has_missing())
+    dialogs_.information(this, "Предупреждение",
+                         "Есть ошибки данных. Рекомендуется проверка качества.");
+}
+
+void MainWindow::load_query() {
+  report_failure_and_go_on("load_query", [this] {
+    const std::optional<PostgresQuery> query = dialogs_.database_query(this);
+    if (!query) return;
+    std::optional<PostgresTable> read;
+    try {
+      try {
+        read = read_query_with_progress(this, *query, {});
+      } catch (const PostgresPasswordNeeded&) {
+        const std::optional<QString> typed =
+            dialogs_.password(this, "Пароль", "Сервер базы данных просит пароль:");
+        if (!typed) return;
+        std::string password = typed->toStdString();
+        read = read_query_with_progress(this, *query, password);
+        std::fill(password.begin(), password.end(), '\0');
+      }
+    } catch (const std::exception& e) {
+      // Nothing has changed yet, as after a file that cannot be read.
+      dialogs_.error(this, "Ошибка",
+                     QString("Не удалось загрузить таблицу из базы данных.\n\n%1")
+                         .arg(QString::fromStdString(e.what())));
+      return;
+    }
+    const Table& table = session_.load_table(std::move(read->table));
+    loaded_name_ = QString::fromStdString(read->database);
+    show_loaded_query(table, QString::fromStdString(read->source_name));
+  });
+}
+
+// As after a file's load; the status names the server instead of the file.
+void MainWindow::show_loaded_query(const Table& table, const QString& source_name) {
+  QStringList names;
+  for (const std::string& name : table.name_texts()) names << QString::fromStdString(name);
+  settings_->show_columns(names);
+  settings_->show_status(
+      QString("%1 | %2 строк")
+          .arg(source_name, QString::fromStdString(format_thousands_commas(table.row_count()))),
+      "green");
+  settings_->enable_table_actions();
+  dashboard_->disable_filters();
+  if (table.has_missing())
     dialogs_.information(this, "Предупреждение",
                          "Есть ошибки данных. Рекомендуется проверка качества.");
 }

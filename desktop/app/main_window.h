@@ -75,6 +75,8 @@ class MainWindow : public QMainWindow {
 
  private slots:
   void load_file();
+  // "Из базы данных…": the rows of a query become the working table, as a file's would.
+  void load_query();
   void open_data_check();
   void run_analysis();
   void export_excel();
@@ -85,6 +87,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void load_path(const QString& path);
+  void show_loaded_query(const Table& table, const QString& source_name);
   void repair(workbench::MissingRepair missing, workbench::NegativeRepair negative);
   void build_dashboard(const analysis::AnalysisOutcome& outcome);
   void show_pages(const dashboard::DashboardPages& pages);

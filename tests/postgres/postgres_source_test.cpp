@@ -1,7 +1,11 @@
 #include "common/io/postgres_source.h"
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -194,6 +198,43 @@ TEST(PostgresSource, CancelStopsALongQueryOnTheServer) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // The server is free for the next query.
   EXPECT_EQ(read("SELECT 1").row_count(), 1u);
+}
+
+// A server that takes the connection and never answers it.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      ADD_FAILURE() << "no listening socket";
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  std::string connection() const {
+    return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=x user=x";
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(PostgresSource, ConnectingToASilentServerEndsByCancelOrTimeout) {
+  SilentServer silent;
+  PostgresCancel cancel;
+  auto reading = std::async(std::launch::async, [&] {
+    return read_failure({silent.connection(), "SELECT 1"}, with_cancel(cancel));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cancel.cancel();
+  EXPECT_THAT(reading.get(), HasSubstr("cancelled"));
+  EXPECT_THAT(read_failure({silent.connection() + " connect_timeout=2", "SELECT 1"}),
+              HasSubstr("no answer within connect_timeout"));
 }
 
 TEST(PostgresSource, CancelBeforeTheStartReadsNothing) {
