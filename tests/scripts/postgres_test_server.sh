@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts or stops the PostgreSQL server of the database tests: a fresh cluster in DIR, a Unix
-# socket in DIR and TCP on 127.0.0.1 at a free port. Run as root, the server runs as the
-# unprivileged user "nobody", as PostgreSQL refuses to run as root.
+# Starts or stops the PostgreSQL server of the database tests: a fresh cluster in a scratch
+# folder under /tmp (short enough for its Unix socket, and reachable by the server's user
+# wherever the build tree lies), its socket in that folder and TCP on 127.0.0.1 at a free port.
+# Run as root, the server runs as the unprivileged user "nobody", as PostgreSQL refuses to run
+# as root. DIR holds what the tests read and the scratch folder's name.
 #   postgres_test_server.sh start DIR SALES_CSV
 #   postgres_test_server.sh stop DIR
 # The sales table takes the CSV as it is: its dates stay texts, as the CSV reader reads them.
@@ -26,31 +28,37 @@ as_owner() {
   fi
 }
 
-if [ "$action" = stop ]; then
-  if [ -f "$dir/data/postmaster.pid" ]; then
-    as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+stop_server() {
+  local server
+  server=$(cat "$dir/server_dir" 2>/dev/null) || return 0
+  if [ -f "$server/data/postmaster.pid" ]; then
+    as_owner "$bin/pg_ctl" -D "$server/data" -m immediate -w stop >/dev/null || true
   fi
-  rm -rf "$dir"
+  rm -rf "$server"
+}
+
+stop_server
+rm -rf "$dir"
+if [ "$action" = stop ]; then
   exit 0
 fi
 
 sales_csv=$3
-if [ -f "$dir/data/postmaster.pid" ]; then
-  as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null || true
-fi
-rm -rf "$dir"
 mkdir -p "$dir"
-[ "$(id -u)" -eq 0 ] && chown nobody "$dir"
-# The server's user must reach the folder from the root down.
+server=$(mktemp -d /tmp/trelmor-pg-test.XXXXXX)
+echo "$server" >"$dir/server_dir"
+if [ "$(id -u)" -eq 0 ]; then
+  chown nobody "$server"
+fi
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
 
-as_owner "$bin/initdb" -D "$dir/data" -U trelmor -E UTF8 --locale=C.UTF-8 \
-  --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1
-as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-  -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off" >/dev/null
+as_owner "$bin/initdb" -D "$server/data" -U trelmor -E UTF8 --locale=C.UTF-8 \
+  --auth-local=trust --auth-host=scram-sha-256 >"$server/initdb.log" 2>&1
+as_owner "$bin/pg_ctl" -D "$server/data" -l "$server/server.log" -w -t 60 start \
+  -o "-p $port -k $server -c listen_addresses=127.0.0.1 -c fsync=off" >/dev/null
 
-psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir" -p "$port" -U trelmor)
+psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$server" -p "$port" -U trelmor)
 "${psql[@]}" -d postgres -c "CREATE DATABASE sales"
 "${psql[@]}" -d sales <<SQL
 CREATE ROLE analyst LOGIN PASSWORD '$password';
@@ -60,6 +68,6 @@ GRANT SELECT ON sales TO analyst;
 SQL
 "${psql[@]}" -d sales -c "\\copy sales FROM '$sales_csv' WITH (FORMAT csv, HEADER true)"
 
-echo "host=$dir port=$port dbname=sales user=trelmor" >"$dir/connection"
+echo "host=$server port=$port dbname=sales user=trelmor" >"$dir/connection"
 echo "host=127.0.0.1 port=$port dbname=sales user=analyst" >"$dir/tcp_connection"
 echo "$password" >"$dir/analyst_password"
