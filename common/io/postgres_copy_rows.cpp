@@ -14,6 +14,7 @@ namespace {
 // The server's date-times count from 2000-01-01, ours from 1970-01-01.
 constexpr int64_t kServerEpochMicros = 946'684'800LL * 1'000'000;
 constexpr std::string_view kSignature("PGCOPY\n\377\r\n\0", 11);
+constexpr size_t kTextBatch = 4096;
 
 template <typename T>
 T read_big_endian(const char* data) {
@@ -63,7 +64,7 @@ CopyRowsReader::CopyRowsReader(std::vector<CopyKind> kinds, std::string source_n
     : source_name_(std::move(source_name)) {
   columns_.reserve(kinds.size());
   for (const CopyKind kind : kinds) {
-    PendingColumn column{kind, {}, {}, {}, {}, nullptr};
+    PendingColumn column{kind, {}, {}, {}, {}, nullptr, {}, {}, {}};
     if (kind == CopyKind::Text) column.dictionary = std::make_shared<TextDictionary>();
     columns_.push_back(std::move(column));
   }
@@ -154,23 +155,38 @@ void CopyRowsReader::add_field(PendingColumn& column, const char* data, int32_t 
       column.ints.push_back(missing ? 0 : micros + kServerEpochMicros);
       break;
     }
-    case CopyKind::Text: {
-      const std::string_view text(data, static_cast<size_t>(length));
-      // Sorted or grouped results repeat the text of the row before.
-      if (column.last_code == TextDictionary::kNotFound ||
-          column.dictionary->at(column.last_code) != text)
-        column.last_code = column.dictionary->intern(text);
-      column.codes.push_back(column.last_code);
+    case CopyKind::Text:
+      column.batch_bytes.append(data, static_cast<size_t>(length));
+      column.batch_ends.push_back(column.batch_bytes.size());
+      column.batch_rows.push_back(column.codes.size());
+      column.codes.push_back(0);
+      if (column.batch_rows.size() == kTextBatch) intern_batch(column);
       break;
-    }
   }
   column.missing.push_back(missing);
+}
+
+void CopyRowsReader::intern_batch(PendingColumn& column) {
+  const size_t n = column.batch_rows.size();
+  std::vector<std::string_view> texts(n);
+  std::vector<uint32_t> codes(n);
+  size_t begin = 0;
+  for (size_t i = 0; i < n; ++i) {
+    texts[i] = std::string_view(column.batch_bytes).substr(begin, column.batch_ends[i] - begin);
+    begin = column.batch_ends[i];
+  }
+  column.dictionary->intern_all(texts, codes);
+  for (size_t i = 0; i < n; ++i) column.codes[column.batch_rows[i]] = codes[i];
+  column.batch_bytes.clear();
+  column.batch_ends.clear();
+  column.batch_rows.clear();
 }
 
 Table CopyRowsReader::finish(const std::vector<ColumnName>& names) {
   Table table;
   for (size_t i = 0; i < columns_.size(); ++i) {
     PendingColumn& c = columns_[i];
+    if (c.kind == CopyKind::Text) intern_batch(c);
     Column column;
     switch (c.kind) {
       case CopyKind::Int64: column = Column::int64s(std::move(c.ints), std::move(c.missing)); break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +46,13 @@ class CopyRowsReader {
     std::vector<double> doubles;
     std::vector<uint32_t> codes;
     std::shared_ptr<TextDictionary> dictionary;
-    uint32_t last_code = TextDictionary::kNotFound;
+    // Texts waiting to be interned together (their bytes, where each ends, and their rows):
+    // a dictionary larger than the cache is much quicker filled in batches.
+    std::string batch_bytes;
+    std::vector<size_t> batch_ends;
+    std::vector<size_t> batch_rows;
   };
+  void intern_batch(PendingColumn& column);
   [[noreturn]] void fail(const std::string& what) const;
   void add_field(PendingColumn& column, const char* data, int32_t length);
 
