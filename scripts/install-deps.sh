@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth
   chromium
   python3 python3-openpyxl
+  postgresql libpq-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
-// table-info FILE: loads a table file the way the desktop program does and prints its
-// size, each column's name, storage type and missing count, and the load time.
+// table-info FILE (or --postgres CONNINFO --query SQL): loads a table the way the desktop
+// program does and prints its size, each column's name, storage type and missing count, and
+// the load time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/io/postgres_source.h"
 #include "common/io/read_error.h"
 #include "common/io/table_loader.h"
 #include "common/io/xls_reader_mode.h"
@@ -51,13 +53,17 @@ int main(int argc, char** argv) {
   const char* usage =
       "usage: table-info [--csv-encoding utf-8|windows-1251] [--csv-separator ,|;|tab]\n"
       "                  [--csv-decimal point|comma] FILE\n"
-      "Loads a CSV, XLSX or XLS table (chosen by the file name ending) and prints its\n"
-      "size, each column's name, storage type and missing count, and the load time.\n"
-      "A CSV is read strictly (UTF-8, comma, decimal point) unless the options say otherwise.\n";
+      "       table-info --postgres CONNINFO --query SQL\n"
+      "Loads a CSV, XLSX or XLS table (chosen by the file name ending), or the rows of a\n"
+      "query run read-only on a PostgreSQL server, and prints its size, each column's\n"
+      "name, storage type and missing count, and the load time. A CSV is read strictly\n"
+      "(UTF-8, comma, decimal point) unless the options say otherwise.\n";
+  const bool query = argc == 5 && std::string_view(argv[1]) == "--postgres" &&
+                     std::string_view(argv[3]) == "--query";
   trelmor::CsvDialect dialect;
   const char* file = nullptr;
   try {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !query; ++i) {
       const std::string_view arg = argv[i];
       if (arg.starts_with("--") && i + 1 < argc &&
           trelmor::set_csv_dialect_option(arg, argv[i + 1], dialect)) {
@@ -73,13 +79,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "table-info: %s\n", e.what());
     return 2;
   }
-  if (file == nullptr) {
+  if (file == nullptr && !query) {
     std::fputs(usage, stderr);
     return 2;
   }
   try {
     const auto start = std::chrono::steady_clock::now();
-    const trelmor::Table table = trelmor::load_table_file(file, dialect);
+    const trelmor::Table table = query ? trelmor::read_postgres_query({argv[2], argv[4]}).table
+                                       : trelmor::load_table_file(file, dialect);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     print_summary(table, took.count());
     return 0;

@@ -19,6 +19,7 @@
 #include "desktop/app/settings_tab.h"
 #include "desktop/intake/busy_cursor.h"
 #include "desktop/intake/data_check_dialog.h"
+#include "desktop/intake/query_reading.h"
 #include "desktop/intake/user_dialogs.h"
 #include "desktop/report/report_error.h"
 #include "desktop/workbench/csv_dialect_offer.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(UserDialogs& dialogs, dashboard::Facilities facilities,
   notebook_->setCurrentIndex(0);
 
   connect(settings_, &SettingsTab::load_requested, this, &MainWindow::load_file);
+  connect(settings_, &SettingsTab::load_query_requested, this, &MainWindow::load_query);
   connect(settings_, &SettingsTab::check_requested, this, &MainWindow::open_data_check);
   connect(settings_, &SettingsTab::analyze_requested, this, &MainWindow::run_analysis);
   connect(settings_, &SettingsTab::export_requested, this, &MainWindow::export_excel);
@@ -142,7 +144,7 @@ void MainWindow::load_path(const QString& path) {
   // Read strictly, a ';' file can come out as one column named by the whole header line.
   if (workbench::looks_misread(*table))
     if (const auto reread = load_in_offered_dialect(file); reread && *reread) table = *reread;
-  show_loaded_table(path, *table);
+  show_loaded_table(*table);
 }
 
 std::optional<const Table*> MainWindow::load_in_offered_dialect(const std::filesystem::path& file) {
@@ -164,7 +166,7 @@ std::optional<const Table*> MainWindow::load_in_offered_dialect(const std::files
   }
 }
 
-void MainWindow::show_loaded_table(const QString& path, const Table& table) {
+void MainWindow::show_loaded_table(const Table& table) {
   {
     BusyCursor busy;
     QStringList names;
@@ -172,7 +174,7 @@ void MainWindow::show_loaded_table(const QString& path, const Table& table) {
     settings_->show_columns(names);
     settings_->show_status(
         QString("%1 | %2 строк")
-            .arg(QFileInfo(path).fileName(),
+            .arg(QString::fromStdString(session_.table_name()),
                  QString::fromStdString(format_thousands_commas(table.row_count()))),
         "green");
     settings_->enable_table_actions();
@@ -198,6 +200,33 @@ void MainWindow::show_results_source() {
   log(QString("ℹ Загружена таблица «%1». Результаты, дашборд и экспорт до следующего анализа "
               "относятся к таблице «%2».")
           .arg(loaded, analysed));
+}
+
+void MainWindow::load_query() {
+  report_failure_and_go_on("load_query", [this] {
+    const std::optional<PostgresQuery> query = dialogs_.database_query(this);
+    if (!query) return;
+    std::optional<PostgresTable> read;
+    try {
+      try {
+        read = read_query_with_progress(this, *query, {});
+      } catch (const PostgresPasswordNeeded&) {
+        const std::optional<QString> typed =
+            dialogs_.password(this, "Пароль", "Сервер базы данных просит пароль:");
+        if (!typed) return;
+        std::string password = typed->toStdString();
+        read = read_query_with_progress(this, *query, password);
+        std::fill(password.begin(), password.end(), '\0');
+      }
+    } catch (const std::exception& e) {
+      // Nothing has changed yet, as after a file that cannot be read.
+      dialogs_.error(this, "Ошибка",
+                     QString("Не удалось загрузить таблицу из базы данных.\n\n%1")
+                         .arg(QString::fromStdString(e.what())));
+      return;
+    }
+    show_loaded_table(session_.load_table(std::move(read->table), read->source_name));
+  });
 }
 
 void MainWindow::open_data_check() {
@@ -368,7 +397,11 @@ void MainWindow::export_excel() {
 }
 
 QString MainWindow::analysed_table_root() const {
-  return QFileInfo(QString::fromStdString(session_.results_table_name())).completeBaseName();
+  const QString name = QString::fromStdString(session_.results_table_name());
+  // "PostgreSQL: sales @ host" gives its database's name.
+  static const QString kQuery = "PostgreSQL: ";
+  if (name.startsWith(kQuery)) return name.mid(kQuery.size()).section(" @ ", 0, 0);
+  return QFileInfo(name).completeBaseName();
 }
 
 void MainWindow::export_plain_report(const QString& path) {

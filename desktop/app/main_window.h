@@ -77,6 +77,8 @@ class MainWindow : public QMainWindow {
 
  private slots:
   void load_file();
+  // "Из базы данных…": the rows of a query become the working table, as a file's would.
+  void load_query();
   void open_data_check();
   void run_analysis();
   void export_excel();
@@ -92,7 +94,7 @@ class MainWindow : public QMainWindow {
   // no offer or the user declined.
   std::optional<const Table*> load_in_offered_dialect(const std::filesystem::path& file);
   // The pickers, the status line and the filters after a load.
-  void show_loaded_table(const QString& path, const Table& table);
+  void show_loaded_table(const Table& table);
   void repair(workbench::MissingRepair missing, workbench::NegativeRepair negative);
   void build_dashboard(const analysis::AnalysisOutcome& outcome);
   void show_pages(const dashboard::DashboardPages& pages);

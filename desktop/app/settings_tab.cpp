@@ -149,9 +149,11 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   auto* load_row = new QHBoxLayout;
   btn_load_ = button("📁 &Выбрать файл", "btn_load", load_box);
   btn_load_->setMinimumWidth(character_width(btn_load_, 15));
+  btn_load_query_ = button("Из базы данных…", "btn_load_query", load_box);
   btn_check_ = button("&Проверка данных", "btn_check", load_box);
   btn_check_->setEnabled(false);
   load_row->addWidget(btn_load_);
+  load_row->addWidget(btn_load_query_);
   load_row->addWidget(btn_check_);
   load_row->addStretch(1);
   load_layout->addLayout(load_row);
@@ -285,6 +287,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
   };
 
   connect(btn_load_, &QPushButton::clicked, this, &SettingsTab::load_requested);
+  connect(btn_load_query_, &QPushButton::clicked, this, &SettingsTab::load_query_requested);
   connect(btn_check_, &QPushButton::clicked, this, &SettingsTab::check_requested);
   connect(btn_analyze_, &QPushButton::clicked, this, &SettingsTab::analyze_requested);
   connect(btn_export_, &QPushButton::clicked, this, &SettingsTab::export_requested);

@@ -65,6 +65,8 @@ class SettingsTab : public QWidget {
 
  signals:
   void load_requested();
+  // "Из базы данных…": a table from a query instead of a file.
+  void load_query_requested();
   void check_requested();
   void analyze_requested();
   void export_requested();
@@ -81,6 +83,7 @@ class SettingsTab : public QWidget {
   QFrame* dashboard_side_;
   dashboard::view::SidePanelView* side_panel_view_ = nullptr;
   QPushButton* btn_load_;
+  QPushButton* btn_load_query_;
   QPushButton* btn_check_;
   QLabel* lbl_status_;
   QGridLayout* columns_grid_;

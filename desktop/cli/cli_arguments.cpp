@@ -15,12 +15,13 @@ using analysis::AnalysisOptions;
 using analysis::CalcMode;
 
 // The options that take a value, in the order the usage text lists them.
-constexpr std::array<std::string_view, 20> kValueOptions = {
-    "--csv-encoding",   "--csv-separator", "--csv-decimal", "--category",
-    "--category2",      "--product",       "--date",        "--cost",
-    "--mode",           "--sales",         "--price",       "--qty",
-    "--disable",        "--json",          "--report",      "--plain-report",
-    "--dashboard-json", "--filter-from",   "--filter-to",   "--filter-product"};
+constexpr std::array<std::string_view, 22> kValueOptions = {
+    "--postgres",    "--query",         "--csv-encoding",   "--csv-separator",
+    "--csv-decimal", "--category",      "--category2",      "--product",
+    "--date",        "--cost",          "--mode",           "--sales",
+    "--price",       "--qty",           "--disable",        "--json",
+    "--report",      "--plain-report",  "--dashboard-json", "--filter-from",
+    "--filter-to",   "--filter-product"};
 // Options that may be given more than once, each adding a value.
 constexpr std::array<std::string_view, 2> kRepeatableOptions = {"--filter-category",
                                                                 "--filter-category2"};
@@ -125,6 +126,22 @@ void assign_roles(const std::map<std::string, std::string, std::less<>>& values,
   }
 }
 
+// INPUT, or a query with its server in its place.
+void assign_source(const std::map<std::string, std::string, std::less<>>& values, bool have_input,
+                   CliArguments& a) {
+  const auto server = values.find("--postgres");
+  const auto query = values.find("--query");
+  if (server == values.end() && query == values.end()) {
+    if (!have_input) throw CliUsageError("missing INPUT (or --postgres CONNINFO --query SQL)");
+    return;
+  }
+  if (have_input)
+    throw CliUsageError("INPUT and --postgres exclude each other (INPUT is \"" + a.input + "\")");
+  if (server == values.end()) throw CliUsageError("--query needs --postgres");
+  if (query == values.end()) throw CliUsageError("--postgres needs --query");
+  a.postgres = PostgresQuery{server->second, query->second};
+}
+
 }  // namespace
 
 CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
@@ -143,7 +160,9 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
     } else if (is_value_option(arg)) {
       if (i + 1 == args.size()) throw CliUsageError(arg + " needs a value");
       const std::string& value = args[++i];
-      if (value.empty()) throw CliUsageError(arg + " needs a non-empty value");
+      // An empty connection string leaves the server to libpq's environment.
+      if (value.empty() && arg != "--postgres")
+        throw CliUsageError(arg + " needs a non-empty value");
       if (!values.emplace(arg, value).second) throw CliUsageError(arg + " is given twice");
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw CliUsageError("unknown option " + arg);
@@ -156,7 +175,7 @@ CliArguments parse_cli_arguments(const std::vector<std::string>& args) {
     }
   }
   if (a.help) return a;
-  if (!have_input) throw CliUsageError("missing INPUT");
+  assign_source(values, have_input, a);
 
   for (const auto& [option, value] : values) {
     try {
@@ -185,6 +204,7 @@ const std::string& usage_text() {
   static const std::string text =
       "usage: brevandt-cli INPUT [--csv-encoding utf-8|windows-1251] [--csv-separator SEP]\n"
       "                    [--csv-decimal point|comma]\n"
+      "                    (or --postgres CONNINFO --query SQL in place of INPUT)\n"
       "                    [--category C] [--category2 C] [--product C] [--date C]\n"
       "                    [--cost C] [--mode sum|calc] [--sales C] [--price C] [--qty C]\n"
       "                    [--disable KEY,KEY...] [--json OUT.json] [--report OUT.xlsx]\n"
@@ -199,6 +219,11 @@ const std::string& usage_text() {
       "                     how a CSV INPUT is written; by default strictly UTF-8, comma and\n"
       "                     decimal point (a spreadsheet in a Russian locale writes\n"
       "                     windows-1251, ';' and comma)\n"
+      "  --postgres CONNINFO, --query SQL\n"
+      "                     in place of INPUT: the rows of a query, run read-only on a\n"
+      "                     PostgreSQL server (CONNINFO: a libpq connection string, URI or\n"
+      "                     service=NAME; libpq's PG* variables, service and password files\n"
+      "                     apply)\n"
       "  --category C, --category2 C, --product C, --date C, --cost C\n"
       "                     the first category, second category, product, date and cost columns\n"
       "  --mode sum|calc    sales from one column (sum, the default) or price x quantity (calc)\n"
@@ -226,7 +251,8 @@ const std::string& usage_text() {
       "Each option at most once (the category filters any number of times), in any order.\n"
       "Exit status:\n"
       "  0  the analysis ran to its end\n"
-      "  1  INPUT cannot be read, or an output file cannot be written (an existing one\n"
+      "  1  INPUT (or the query) cannot be read, or an output file cannot be written (an existing "
+      "one\n"
       "     is then left as it was)\n"
       "  2  bad arguments, a named column that INPUT does not have, or a run refused\n"
       "     (no sales column in sum mode, no price or quantity column in calc mode), or a\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/io/csv_dialect.h"
+#include "common/io/postgres_source.h"
 #include "desktop/analysis/analysis_request.h"
 
 namespace trelmor::cli {
@@ -41,6 +42,8 @@ struct CliArguments {
   bool help = false;
   std::string input;
   CsvDialect csv_dialect;  // the strict one unless --csv-encoding, --csv-separator, --csv-decimal
+  // In place of INPUT: a query and the server it runs on (--postgres CONNINFO --query SQL).
+  std::optional<PostgresQuery> postgres;
   analysis::AnalysisRequest request;  // every option on except the disabled ones
   std::optional<std::string> json_path;
   std::optional<std::string> report_path;        // the styled workbook
@@ -53,8 +56,10 @@ struct CliArguments {
 
 // Reads the arguments after the program name. Throws CliUsageError for an unknown or
 // repeated option (only --filter-category and --filter-category2 repeat), a filter option
-// without --dashboard-json or without its column role, a missing or empty value, a second INPUT or
-// none, an unknown --mode or
+// without --dashboard-json or without its column role, a missing or empty value (only
+// --postgres may be empty: libpq's environment then says where), a second INPUT or none,
+// INPUT together with --postgres, --postgres without --query or the other way round, an
+// unknown --mode or
 // --disable key, and a measure option of the other mode. With -h/--help the rest may be
 // incomplete.
 CliArguments parse_cli_arguments(const std::vector<std::string>& args);

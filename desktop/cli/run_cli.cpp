@@ -50,7 +50,13 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   // The window's session, driven as the window drives it.
   workbench::WorkbenchSession session;
   try {
-    session.load(a.input, a.csv_dialect);
+    if (a.postgres)
+      session.load_query(*a.postgres);
+    else
+      session.load(a.input, a.csv_dialect);
+  } catch (const PostgresPasswordNeeded& e) {
+    err << e.what() << " (give it in PGPASSWORD or the password file ~/.pgpass)\n";
+    return kExitReadFailure;
   } catch (const ReadError& e) {
     err << e.what() << "\n";
     return kExitReadFailure;
@@ -58,7 +64,8 @@ int run_parsed(const CliArguments& a, std::ostream& out, std::ostream& err) {
   const Table& table = *session.working_table();
   if (const auto missing = first_missing_column(a, table)) {
     err << kProgram << missing->option << ": no column named " << quoted_name(missing->column)
-        << " in " << a.input << "\ncolumns: " << column_list(table) << "\n";
+        << " in " << (a.postgres ? std::string("the query's result") : a.input)
+        << "\ncolumns: " << column_list(table) << "\n";
     return kExitUsage;
   }
 

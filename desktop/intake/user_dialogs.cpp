@@ -1,8 +1,12 @@
 #include "desktop/intake/user_dialogs.h"
 
+#include "desktop/intake/database_dialog.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -68,6 +72,21 @@ void QtUserDialogs::error(QWidget* parent, const QString& title, const QString& 
 bool QtUserDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
   return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+std::optional<PostgresQuery> QtUserDialogs::database_query(QWidget* parent) {
+  DatabaseDialog dialog(parent, last_query_);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  last_query_ = dialog.query();
+  return last_query_;
+}
+
+std::optional<QString> QtUserDialogs::password(QWidget* parent, const QString& title,
+                                               const QString& text) {
+  bool ok = false;
+  QString typed = QInputDialog::getText(parent, title, text, QLineEdit::Password, {}, &ok);
+  if (!ok) return std::nullopt;
+  return typed;
 }
 
 bool QtUserDialogs::open_with_default_application(const QString& path) {

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "common/io/postgres_source.h"
 
 class QWidget;
 
@@ -32,11 +35,19 @@ class UserDialogs {
   virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
 
+  // "Из базы данных": the connection and the query to load; absent when the user cancelled.
+  virtual std::optional<PostgresQuery> database_query(QWidget* parent) = 0;
+  // A password, typed without being shown; absent when the user cancelled. The caller keeps
+  // it only for the one connection.
+  virtual std::optional<QString> password(QWidget* parent, const QString& title,
+                                          const QString& text) = 0;
+
   // Hands a file to the desktop's default application; false when none took it.
   virtual bool open_with_default_application(const QString& path) = 0;
 };
 
-// Modal Qt message boxes and file dialogs, and the desktop services' opener. The file dialogs
+// Modal Qt message boxes, file dialogs, the database dialog and the password box, and the
+// desktop services' opener. The file dialogs
 // open where the last one of their kind was left; that memory lasts for the run only.
 class QtUserDialogs final : public UserDialogs {
  public:
@@ -47,11 +58,17 @@ class QtUserDialogs final : public UserDialogs {
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   void error(QWidget* parent, const QString& title, const QString& text) override;
   bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+  std::optional<PostgresQuery> database_query(QWidget* parent) override;
+  std::optional<QString> password(QWidget* parent, const QString& title,
+                                  const QString& text) override;
   bool open_with_default_application(const QString& path) override;
 
  private:
   QString open_folder_;
   QString save_folder_;
+  // The last query asked for, offered again (for the run only): a failed query is corrected,
+  // not typed anew.
+  PostgresQuery last_query_;
 };
 
 }  // namespace trelmor::desktop

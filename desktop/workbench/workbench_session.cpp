@@ -10,9 +10,18 @@ namespace trelmor::workbench {
 WorkbenchSession::WorkbenchSession(dashboard::Facilities facilities) : facilities_(facilities) {}
 
 const Table& WorkbenchSession::load(const std::filesystem::path& path, const CsvDialect& dialect) {
-  Table table = load_table_file(path, dialect);
+  return load_table(load_table_file(path, dialect), path.filename().string());
+}
+
+const Table& WorkbenchSession::load_query(const PostgresQuery& query,
+                                          const PostgresReadOptions& options) {
+  PostgresRead read = read_postgres_query(query, options);
+  return load_table(std::move(read.table), std::move(read.source_name));
+}
+
+const Table& WorkbenchSession::load_table(Table table, std::string source_name) {
   working_ = std::move(table);
-  table_name_ = path.filename().string();
+  table_name_ = std::move(source_name);
   ++load_count_;
   if (dashboard_) filters_off_ = true;
   return *working_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/io/csv_dialect.h"
+#include "common/io/postgres_source.h"
 #include "common/table/table.h"
 #include "desktop/analysis/analysis_run.h"
 #include "desktop/analysis/results_storage.h"
@@ -30,6 +31,12 @@ class WorkbenchSession {
   // builds the dashboard again, since they would bring back the last run's rows. A CSV file
   // is read in `dialect`. Throws ReadError; nothing has changed then.
   const Table& load(const std::filesystem::path& path, const CsvDialect& dialect = {});
+  // The same for the rows of a query on a PostgreSQL server. Throws ReadError (or
+  // PostgresPasswordNeeded); nothing has changed then.
+  const Table& load_query(const PostgresQuery& query, const PostgresReadOptions& options = {});
+  // The same for a table read elsewhere (a query read on another thread), named as the
+  // window shows its source.
+  const Table& load_table(Table table, std::string source_name = {});
 
   // Absent before the first load.
   const Table* working_table() const { return working_ ? &*working_ : nullptr; }

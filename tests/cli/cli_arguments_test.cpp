@@ -63,6 +63,17 @@ TEST(CliArguments, ValuesAreTakenVerbatim) {
   EXPECT_EQ(parse_cli_arguments({"-"}).input, "-");
 }
 
+TEST(CliArguments, QueryTakesThePlaceOfInput) {
+  // An empty connection string is libpq's environment, not a missing value.
+  const CliArguments a =
+      parse_cli_arguments({"--sales", "S", "--query", "SELECT 1", "--postgres", ""});
+  ASSERT_TRUE(a.postgres.has_value());
+  EXPECT_EQ(a.postgres->connection, "");
+  EXPECT_EQ(a.postgres->sql, "SELECT 1");
+  EXPECT_EQ(a.input, "");
+  EXPECT_FALSE(parse_cli_arguments({"in.csv"}).postgres.has_value());
+}
+
 TEST(CliArguments, InvalidListsAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -86,6 +97,12 @@ TEST(CliArguments, InvalidListsAreUsageErrors) {
       {{"a.csv", "--price", "P"}, "--price and --qty apply only to --mode calc"},
       {{"a.csv", "--mode", "sum", "--qty", "Q"}, "--price and --qty apply only to --mode calc"},
       {{"a.csv", "--mode", "calc", "--sales", "S"}, "--sales applies only to --mode sum"},
+      {{"a.csv", "--postgres", "dbname=x", "--query", "SELECT 1"},
+       "INPUT and --postgres exclude each other"},
+      {{"--postgres", "dbname=x"}, "--postgres needs --query"},
+      {{"--query", "SELECT 1"}, "--query needs --postgres"},
+      {{"--postgres", "dbname=x", "--query", ""}, "--query needs a non-empty value"},
+      {{"--postgres", "a", "--postgres", "b", "--query", "q"}, "--postgres is given twice"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

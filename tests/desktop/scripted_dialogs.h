@@ -11,7 +11,7 @@ namespace trelmor::desktop {
 
 // A message box as the user would have seen it.
 struct ShownBox {
-  QString kind;  // "information", "warning", "error" or "question"
+  QString kind;  // "information", "warning", "error", "question" or "password"
   QString title;
   QString text;
 };
@@ -45,6 +45,15 @@ class ScriptedDialogs final : public UserDialogs {
     boxes.push_back({"question", title, text});
     return yes_no_answers.isEmpty() ? false : yes_no_answers.takeFirst();
   }
+  std::optional<PostgresQuery> database_query(QWidget*) override {
+    if (database_answers.isEmpty()) return std::nullopt;
+    return database_answers.takeFirst();
+  }
+  std::optional<QString> password(QWidget*, const QString& title, const QString& text) override {
+    boxes.push_back({"password", title, text});
+    if (password_answers.isEmpty()) return std::nullopt;
+    return password_answers.takeFirst();
+  }
   bool open_with_default_application(const QString& path) override {
     opened << path;
     return opener_works;
@@ -53,6 +62,8 @@ class ScriptedDialogs final : public UserDialogs {
   QStringList open_answers;
   QStringList save_answers;
   QList<bool> yes_no_answers;
+  QList<PostgresQuery> database_answers;
+  QStringList password_answers;
   bool opener_works = true;
 
   std::vector<FileType> open_types;

@@ -79,26 +79,29 @@ class SettingsTabTest : public QObject {
   // The tab runs nothing itself: each button asks by its own signal, and only once enabled.
   void the_buttons_ask_by_their_signals() {
     SettingsTab tab;
-    const char* buttons[] = {"btn_load", "btn_check", "btn_analyze", "btn_export"};
+    const char* buttons[] = {"btn_load", "btn_load_query", "btn_check", "btn_analyze",
+                             "btn_export"};
     QSignalSpy load(&tab, &SettingsTab::load_requested);
+    QSignalSpy load_query(&tab, &SettingsTab::load_query_requested);
     QSignalSpy check(&tab, &SettingsTab::check_requested);
     QSignalSpy analyze(&tab, &SettingsTab::analyze_requested);
     QSignalSpy export_(&tab, &SettingsTab::export_requested);
     const auto counts = [&] {
-      return QList<qsizetype>{load.count(), check.count(), analyze.count(), export_.count()};
+      return QList<qsizetype>{load.count(), load_query.count(), check.count(), analyze.count(),
+                              export_.count()};
     };
     const auto click_all = [&] {
       for (const char* name : buttons)
         QTest::mouseClick(control<QPushButton>(tab, name), Qt::LeftButton);
     };
     click_all();
-    QCOMPARE(counts(), (QList<qsizetype>{1, 0, 0, 0}));
+    QCOMPARE(counts(), (QList<qsizetype>{1, 1, 0, 0, 0}));
     tab.enable_table_actions();
     click_all();
-    QCOMPARE(counts(), (QList<qsizetype>{2, 1, 1, 0}));
+    QCOMPARE(counts(), (QList<qsizetype>{2, 2, 1, 1, 0}));
     tab.enable_export();
     click_all();
-    QCOMPARE(counts(), (QList<qsizetype>{3, 2, 2, 1}));
+    QCOMPARE(counts(), (QList<qsizetype>{3, 3, 2, 2, 1}));
   }
 
   // The request reads the pickers, the mode and the options as the tab shows them.
