@@ -15,7 +15,7 @@ const Table& WorkbenchSession::load(const std::filesystem::path& path, const Csv
 
 const Table& WorkbenchSession::load_query(const PostgresQuery& query,
                                           const PostgresReadOptions& options) {
-  PostgresRead read = read_postgres_query(query, options);
+  PostgresTable read = read_postgres_query(query, options);
   return load_table(std::move(read.table), std::move(read.source_name));
 }
 

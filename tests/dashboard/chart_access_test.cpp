@@ -20,6 +20,7 @@
 #include "desktop/dashboard/view/dashboard_view.h"
 #include "desktop/dashboard/view/figure_widget.h"
 #include "desktop/dashboard/view/treemap_widget.h"
+#include "tests/dashboard/shown_tooltip.h"
 #include "tests/dashboard/table_builders.h"
 #include "tests/support/qtest_registry.h"
 
@@ -178,7 +179,7 @@ class ChartAccessTest : public QObject {
     QCOMPARE(pie->text_at(QPoint(2, 2)), QString());
     // A real pointer move over the wedge leaves its text as the tooltip.
     QTest::mouseMove(pie->viewport(), wedge_middle(pie, 1));
-    QCOMPARE(pie->toolTip(), QString("Техника: 1 234 567 (62.5%)"));
+    QCOMPARE(shown_tooltip(pie), QString("Техника: 1 234 567 (62.5%)"));
 
     // The dynamics page: anywhere above a month tells that month's two values.
     dashboard.notebook()->setCurrentIndex(dashboard.notebook()->count() - 1);

@@ -22,6 +22,7 @@
 #include "desktop/dashboard/view/filter_panel_view.h"
 #include "desktop/dashboard/view/side_panel_view.h"
 #include "desktop/dashboard/view/treemap_widget.h"
+#include "tests/dashboard/shown_tooltip.h"
 #include "tests/dashboard/table_builders.h"
 #include "tests/support/qtest_registry.h"
 
@@ -181,15 +182,15 @@ class ChartReadingTest : public QObject {
     QVERIFY(set != nullptr);
     // Bars stand largest first: position 1 is "Техника".
     emit set->hovered(true, 1);
-    QCOMPARE(bars->toolTip(), QString("Техника: 250 000"));
+    QCOMPARE(shown_tooltip(bars), QString("Техника: 250 000"));
     emit set->hovered(false, 1);
-    QCOMPARE(bars->toolTip(), QString());
+    QCOMPARE(shown_tooltip(bars), QString());
 
     view::ChartCanvas* pie = canvas_named(&dashboard, "Доли категорий в выручке");
     auto* wedges = pie->chart()->findChild<QPieSeries*>();
     QVERIFY(wedges != nullptr);
     emit wedges->hovered(wedges->slices().at(0), true);
-    QCOMPARE(pie->toolTip(), QString("Мебель: 1 500 (0.1%)"));
+    QCOMPARE(shown_tooltip(pie), QString("Мебель: 1 500 (0.1%)"));
   }
   void kpi_card_is_named_by_title_value_and_change() {
     const KpiCard card = kpi_card("Выручка (12 мес)", 150000, -25);

@@ -4,8 +4,11 @@
 #include <QCalendarWidget>
 #include <QCompleter>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
@@ -84,6 +87,32 @@ class PeriodAndProduct : public QObject {
     // Only the row of 2024-03-28 is on or after the 15th.
     QTRY_COMPARE(f.session().working_table()->row_count(), size_t{1});
     QVERIFY(f.window.isVisible());
+  }
+
+  // The open calendar and the narrowed product list over the window, at the screen sizes
+  // the window is made for, for a person to look at.
+  void screenshots_of_the_open_pickers() {
+    for (const QSize size : {QSize(1000, 700), QSize(1366, 768), QSize(1920, 1080)}) {
+      AppFixture f(dashboard::Facilities{true, true});
+      run_on_screen(f);
+      f.window.resize(size);
+      QTest::mouseClick(f.find<QToolButton>("filter_date_from_calendar"), Qt::LeftButton);
+      auto* popup = f.window.findChild<QDialog*>("filter_calendar_popup");
+      QVERIFY(popup != nullptr);
+      // The calendar lies on the screen below its entry, within the window.
+      const QRect on_screen(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+      QVERIFY(QRect(f.window.mapToGlobal(QPoint(0, 0)), f.window.size()).contains(on_screen));
+      QImage shot = f.window.grab().toImage();
+      QPainter(&shot).drawImage(f.window.mapFromGlobal(on_screen.topLeft()),
+                                popup->grab().toImage());
+      QDir().mkpath(TRELMOR_SCREENSHOT_DIR);
+      const QString name = QString("%1/calendar-%2x%3.png")
+                               .arg(TRELMOR_SCREENSHOT_DIR)
+                               .arg(size.width())
+                               .arg(size.height());
+      QVERIFY(shot.save(name));
+      QTest::keyClick(popup->findChild<QCalendarWidget*>(), Qt::Key_Escape);
+    }
   }
 
   void esc_closes_the_calendar_without_a_filter() {
