@@ -22,7 +22,7 @@ struct StreamInputLimits {
 
   // 2 GiB, or a quarter of the machine's memory when that is less (but never below 256 MiB):
   // more than the largest table read through a pipe (ten million sales rows take 1.5 GB as
-  // CSV), and an endless input is refused within seconds, holding no more than that.
+  // CSV), and an endless input is refused holding no more than that.
   static uint64_t max_stream_bytes_for_memory(uint64_t physical_memory);
   // The bound for this machine's memory.
   static uint64_t default_max_stream_bytes();
