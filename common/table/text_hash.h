@@ -30,7 +30,9 @@ inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
 // The hash's two secret words, drawn from the seed. A text's words meet a secret before each
 // multiplication, so no text can make a factor zero (and the product independent of the
 // rest) without knowing the seed.
-struct SecretWords {
+// Two cache lines of its own: read for every text by every reading thread, it must share no
+// line with anything written while they run.
+struct alignas(128) SecretWords {
   uint64_t start;  // the running state's first value
   uint64_t word;   // xor-ed into the text's words
 };
