@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the CSV reader. A ReadError is a normal outcome; any other
 // exception, a crash or a broken table is a bug. The same bytes read from a file a few bytes
 // at a time must give the same table or the same error. Short inputs also check that the
-// quick number scan agrees with parse_number. Read in tiny chunks on several threads, they must
-// give exactly the single pass's table, dictionary order included, or its error.
+// quick number scan agrees with parse_number, and parse_number with strtod. Read in tiny
+// chunks on several threads, they must give exactly the single pass's table, dictionary order
+// included, or its error.
 #include <unistd.h>
 #include <bit>
 #include <cstddef>
@@ -38,6 +39,13 @@ void check_number_scan(std::string_view text) {
   if (!quick) return;
   require(quick->is_whole == reference->is_whole && quick->whole == reference->whole);
   require(std::bit_cast<uint64_t>(quick->value) == std::bit_cast<uint64_t>(reference->value));
+  // A fraction is the C library's correctly rounding strtod, underflow to a signed zero and
+  // overflow to infinity included; a whole number is an int64, where -0 is 0.
+  if (reference->is_whole) return;
+  const size_t begin = text.find_first_not_of(" \t");
+  const std::string trimmed(text.substr(begin, text.find_last_not_of(" \t") + 1 - begin));
+  const double library = std::strtod(trimmed.c_str(), nullptr);
+  require(std::bit_cast<uint64_t>(library) == std::bit_cast<uint64_t>(reference->value));
 }
 
 size_t line_breaks(std::string_view text) {

@@ -37,12 +37,18 @@ void make_room(std::string& bytes, size_t more, uint64_t max_bytes) {
 
 }  // namespace
 
+uint64_t StreamInputLimits::max_stream_bytes_for_memory(uint64_t physical_memory) {
+  constexpr uint64_t kCeiling = uint64_t{2} << 30;
+  constexpr uint64_t kFloor = 256 * kMiB;
+  return std::max(kFloor, std::min(kCeiling, physical_memory / 4));
+}
+
 uint64_t StreamInputLimits::default_max_stream_bytes() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page_size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return uint64_t{1} << 30;
-  return std::max<uint64_t>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 4,
-                            256 * kMiB);
+  if (pages <= 0 || page_size <= 0) return max_stream_bytes_for_memory(0);
+  return max_stream_bytes_for_memory(static_cast<uint64_t>(pages) *
+                                     static_cast<uint64_t>(page_size));
 }
 
 std::string seconds_text(std::chrono::milliseconds duration) {

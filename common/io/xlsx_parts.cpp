@@ -10,6 +10,26 @@ namespace trelmor {
 
 namespace {
 
+// Counts the entries of one list in a part as they are read. A part of a few megabytes can
+// hold hundreds of millions of empty entries, each costing memory and its parse.
+class EntryBound {
+ public:
+  EntryBound(std::string context, uint64_t max_entries, const char* entries)
+      : context_(std::move(context)), max_entries_(max_entries), entries_(entries) {}
+
+  void count() {
+    if (++count_ > max_entries_)
+      throw ReadError(context_ + ": holds more than " + std::to_string(max_entries_) + " " +
+                      entries_);
+  }
+
+ private:
+  std::string context_;
+  uint64_t max_entries_;
+  const char* entries_;
+  uint64_t count_ = 0;
+};
+
 struct Relationship {
   std::string id;
   std::string type;
@@ -21,8 +41,12 @@ class RelationshipsHandler : public XmlHandler {
  public:
   std::vector<Relationship> relationships;
 
+  RelationshipsHandler(const ZipPartReader& reader, const XlsxLimits& limits)
+      : bound_(reader.context(), limits.max_list_entries, "relationships") {}
+
   void on_start(std::string_view name, const char** attributes) override {
     if (name != "Relationship") return;
+    bound_.count();
     Relationship r;
     if (const char* v = xml_attribute(attributes, "Id")) r.id = v;
     if (const char* v = xml_attribute(attributes, "Type")) r.type = v;
@@ -33,11 +57,14 @@ class RelationshipsHandler : public XmlHandler {
   }
   void on_end(std::string_view) override {}
   void on_text(std::string_view) override {}
+
+ private:
+  EntryBound bound_;
 };
 
 std::vector<Relationship> read_relationships(ZipArchive& archive, const std::string& part) {
   ZipPartReader reader = archive.open(part);
-  RelationshipsHandler handler;
+  RelationshipsHandler handler(reader, archive.limits());
   parse_xml_part(reader, handler);
   return std::move(handler.relationships);
 }
@@ -71,8 +98,12 @@ class WorkbookHandler : public XmlHandler {
   std::vector<SheetEntry> sheets;
   bool date1904 = false;
 
+  WorkbookHandler(const ZipPartReader& reader, const XlsxLimits& limits)
+      : bound_(reader.context(), limits.max_list_entries, "sheets") {}
+
   void on_start(std::string_view name, const char** attributes) override {
     if (name == "sheet") {
+      bound_.count();
       SheetEntry s;
       if (const char* v = xml_attribute(attributes, "name")) s.name = v;
       if (const char* v = xml_attribute(attributes, "id")) s.relationship_id = v;
@@ -84,6 +115,9 @@ class WorkbookHandler : public XmlHandler {
   }
   void on_end(std::string_view) override {}
   void on_text(std::string_view) override {}
+
+ private:
+  EntryBound bound_;
 };
 
 // The part a relationship of the given kind points to, or the conventional part when no
@@ -99,6 +133,9 @@ std::string related_part(ZipArchive& archive, const std::vector<Relationship>& r
 class SharedStringsHandler : public XmlHandler {
  public:
   SharedStrings strings;
+
+  SharedStringsHandler(const ZipPartReader& reader, const XlsxLimits& limits)
+      : bound_(reader.context(), limits.max_shared_strings, "shared strings") {}
 
   void on_start(std::string_view name, const char**) override {
     if (name == "si") {
@@ -116,6 +153,7 @@ class SharedStringsHandler : public XmlHandler {
     } else if (name == "rPh") {
       if (phonetic_depth_ > 0) --phonetic_depth_;
     } else if (name == "si") {
+      bound_.count();
       decode_xml_string_escapes(current_);
       strings.add(current_);
       in_item_ = false;
@@ -126,6 +164,7 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
+  EntryBound bound_;
   std::string current_;
   bool in_item_ = false;
   bool collecting_ = false;
@@ -137,15 +176,20 @@ class StylesHandler : public XmlHandler {
   std::unordered_map<uint32_t, bool> custom_is_date;
   std::vector<uint32_t> cell_format_ids;
 
-  explicit StylesHandler(std::string context) : context_(std::move(context)) {}
+  StylesHandler(const ZipPartReader& reader, const XlsxLimits& limits)
+      : context_(reader.context()),
+        cell_formats_(context_, limits.max_list_entries, "cell formats"),
+        number_formats_(context_, limits.max_list_entries, "number formats") {}
 
   void on_start(std::string_view name, const char** attributes) override {
     if (name == "cellXfs") {
       in_cell_xfs_ = true;
     } else if (name == "xf" && in_cell_xfs_) {
+      cell_formats_.count();
       const char* id = xml_attribute(attributes, "numFmtId");
       cell_format_ids.push_back(id ? format_id(id) : 0);
     } else if (name == "numFmt") {
+      number_formats_.count();
       const char* id = xml_attribute(attributes, "numFmtId");
       const char* code = xml_attribute(attributes, "formatCode");
       if (id && code) custom_is_date[format_id(id)] = is_date_format_code(code);
@@ -170,6 +214,8 @@ class StylesHandler : public XmlHandler {
   }
 
   std::string context_;
+  EntryBound cell_formats_;
+  EntryBound number_formats_;
   bool in_cell_xfs_ = false;
 };
 
@@ -211,20 +257,24 @@ WorkbookLayout read_workbook_layout(ZipArchive& archive) {
     throw ReadError(archive.source_name() + ": not an XLSX workbook: it has no part " +
                     workbook_part);
 
-  WorkbookHandler workbook;
+  std::vector<SheetEntry> sheets;
+  bool date1904 = false;
   {
     ZipPartReader reader = archive.open(workbook_part);
+    WorkbookHandler workbook(reader, archive.limits());
     parse_xml_part(reader, workbook);
+    sheets = std::move(workbook.sheets);
+    date1904 = workbook.date1904;
   }
   const std::string rels_part = relationships_part_of(workbook_part);
   const std::vector<Relationship> relationships = read_relationships(archive, rels_part);
   const std::string folder = folder_of(workbook_part);
 
   WorkbookLayout layout;
-  layout.date_system = workbook.date1904 ? ExcelDateSystem::From1904 : ExcelDateSystem::From1900;
+  layout.date_system = date1904 ? ExcelDateSystem::From1904 : ExcelDateSystem::From1900;
   std::unordered_map<std::string_view, const Relationship*> by_id;
   for (const Relationship& r : relationships) by_id.emplace(r.id, &r);
-  for (const SheetEntry& sheet : workbook.sheets) {
+  for (const SheetEntry& sheet : sheets) {
     const auto it = by_id.find(sheet.relationship_id);
     const Relationship* found = it == by_id.end() ? nullptr : it->second;
     if (!found)
@@ -255,8 +305,8 @@ WorkbookLayout read_workbook_layout(ZipArchive& archive) {
 SharedStrings read_shared_strings(ZipArchive& archive, const std::string& part) {
   // A workbook of many distinct texts has a shared strings part as large as its sheet.
   SharedStrings strings;
-  read_part(archive, part, [&](const PartParse& parse, const ZipPartReader&) {
-    SharedStringsHandler handler;
+  read_part(archive, part, [&](const PartParse& parse, const ZipPartReader& reader) {
+    SharedStringsHandler handler(reader, archive.limits());
     parse(handler, nullptr);
     strings = std::move(handler.strings);
   });
@@ -265,7 +315,7 @@ SharedStrings read_shared_strings(ZipArchive& archive, const std::string& part) 
 
 std::vector<uint8_t> read_date_styles(ZipArchive& archive, const std::string& part) {
   ZipPartReader reader = archive.open(part);
-  StylesHandler handler(reader.context());
+  StylesHandler handler(reader, archive.limits());
   parse_xml_part(reader, handler);
   std::vector<uint8_t> is_date;
   is_date.reserve(handler.cell_format_ids.size());

@@ -27,7 +27,26 @@ inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
+// The hash's two secret words, drawn from the seed. A text's words meet a secret before each
+// multiplication, so no text can make a factor zero (and the product independent of the
+// rest) without knowing the seed.
+// Two cache lines of its own: read for every text by every reading thread, it must share no
+// line with anything written while they run.
+struct alignas(128) SecretWords {
+  uint64_t start;  // the running state's first value
+  uint64_t word;   // xor-ed into the text's words
+};
+extern SecretWords secret_words;
+
 }  // namespace text_hash_detail
+
+// The seed of hash_text: drawn from the system's random source when the program starts, so a
+// set of texts crafted to collide on one installation, or in one run, collides in no other.
+// Nothing read or shown depends on it: dictionaries hand out codes in order of first
+// appearance whatever the hash.
+uint64_t text_hash_seed();
+// For tests: changes the seed. No dictionary or stored hash may live across the change.
+void set_text_hash_seed(uint64_t seed);
 
 // A 64-bit hash of a text, well spread in all its bits. Reads the text in whole words only,
 // the last word overlapping the one before rather than gathered byte by byte, and folds them
@@ -37,14 +56,14 @@ inline uint64_t hash_text(std::string_view text) {
   using text_hash_detail::fold_multiply;
   using text_hash_detail::load32;
   using text_hash_detail::load64;
-  constexpr uint64_t k0 = 0x9E3779B97F4A7C15ULL;
   constexpr uint64_t k1 = 0xA0761D6478BD642FULL;
   constexpr uint64_t k2 = 0xE7037ED1A0B428DBULL;
+  const uint64_t secret = text_hash_detail::secret_words.word;
   const char* p = text.data();
   const size_t n = text.size();
   uint64_t a = 0;
   uint64_t b = 0;
-  uint64_t h = k0 ^ n;
+  uint64_t h = text_hash_detail::secret_words.start ^ n;
   if (n <= 16) {
     if (n >= 8) {
       a = load64(p);
@@ -58,11 +77,11 @@ inline uint64_t hash_text(std::string_view text) {
     }
   } else {
     for (size_t i = 0; n - i > 16; i += 16)
-      h = fold_multiply(load64(p + i) ^ k1, load64(p + i + 8) ^ h);
+      h = fold_multiply(load64(p + i) ^ secret, load64(p + i + 8) ^ h);
     a = load64(p + n - 16);
     b = load64(p + n - 8);
   }
-  return fold_multiply(k1 ^ n, fold_multiply(a ^ k1, b ^ h) ^ k2);
+  return fold_multiply(k1 ^ n, fold_multiply(a ^ secret, b ^ h) ^ k2);
 }
 
 // Whether two texts are equal. Most texts in a table are short: those are compared with two

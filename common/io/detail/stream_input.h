@@ -20,8 +20,11 @@ struct StreamInputLimits {
   size_t head_bytes = 0;
   std::function<void(std::string_view head)> check_head;
 
-  // A quarter of the machine's memory: far more than any table read through a pipe, and
-  // well short of what would push the machine into swapping.
+  // 2 GiB, or a quarter of the machine's memory when that is less (but never below 256 MiB):
+  // more than the largest table read through a pipe (ten million sales rows take 1.5 GB as
+  // CSV), and an endless input is refused holding no more than that.
+  static uint64_t max_stream_bytes_for_memory(uint64_t physical_memory);
+  // The bound for this machine's memory.
   static uint64_t default_max_stream_bytes();
 };
 

@@ -22,6 +22,13 @@ struct XlsxLimits {
   uint64_t ratio_check_from_bytes = uint64_t{1} << 20;
   // Rows x columns of the table (the header row not counted), padding of gaps included.
   uint64_t max_cells = uint64_t{1} << 27;
+  // Items of the shared string table, empty ones included. Each costs memory and time however
+  // short the part: 2 GB of "<si/>" (a 3 MB file) would otherwise take 4 GB to hold. The bound
+  // allows sixteen distinct texts in each of Excel's 1,048,576 rows.
+  uint64_t max_shared_strings = uint64_t{1} << 24;
+  // Entries of each list in the workbook's other parts: relationships, sheets, number formats
+  // and cell formats (Excel itself keeps to 64,000 cell formats).
+  uint64_t max_list_entries = uint64_t{1} << 20;
 };
 
 // How the reader spreads its work. Threaded, the worksheet is inflated, parsed as XML and
