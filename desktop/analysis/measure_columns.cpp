@@ -4,6 +4,7 @@
 
 #include "common/table/coercion.h"
 #include "common/table/compensated_sum.h"
+#include "common/text/number_parse.h"
 
 namespace trelmor::analysis {
 
@@ -16,7 +17,29 @@ bool holds_a_number(const Column& column) {
     case ColumnType::Text:
     case ColumnType::Mixed: break;
   }
-  return to_numeric(column).missing_count() < column.size();
+  // Stops at the first number, and reads each distinct text once: a column of numbers
+  // written as text answers at its first row, without converting the whole column.
+  const auto reads_as_number = [](std::string_view text) { return parse_number(text).has_value(); };
+  if (column.type() == ColumnType::Text) {
+    const std::vector<uint32_t>& codes = column.text_codes();
+    std::vector<uint8_t> tried(column.dictionary().size(), 0);
+    for (size_t row = 0; row < codes.size(); ++row) {
+      if (column.is_missing(row) || tried[codes[row]]) continue;
+      tried[codes[row]] = 1;
+      if (reads_as_number(column.text_at(row))) return true;
+    }
+    return false;
+  }
+  for (const Cell& cell : column.mixed_cells()) {
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+      if (reads_as_number(*text)) return true;
+    } else if (std::holds_alternative<int64_t>(cell) || std::holds_alternative<bool>(cell)) {
+      return true;
+    } else if (const auto* number = std::get_if<double>(&cell); number && !std::isnan(*number)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<double> numbers_or_zero(const Column& column) {

@@ -1,4 +1,5 @@
 // Loading the rows of a query from the test server into the window.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -45,6 +46,13 @@ class DatabaseLoad : public QObject {
     const PostgresQuery query = dialog.query();
     QCOMPARE(query.connection, std::string("host=db dbname=sales"));
     QCOMPARE(query.sql, std::string("SELECT 1\nFROM t"));
+    // On screen, a click of the mouse on "Загрузить" accepts it.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QDir().mkpath(TRELMOR_SCREENSHOT_DIR);
+    QVERIFY(dialog.grab().save(QString(TRELMOR_SCREENSHOT_DIR) + "/database-dialog.png"));
+    QTest::mouseClick(load, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
   void a_query_loads_as_a_file_does() {
