@@ -161,6 +161,16 @@ class PeriodAndProduct : public QObject {
     type(box->lineEdit(), "Все");
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(f.session().working_table()->row_count(), size_t{6});
+    // A click of the mouse on a found product chooses it too.
+    box->lineEdit()->selectAll();
+    type(box->lineEdit(), "ай");
+    QTRY_VERIFY(completer->popup()->isVisible());
+    auto* found = completer->popup();
+    const QModelIndex tea = found->model()->index(0, 0);
+    QCOMPARE(tea.data().toString(), QString("Чай"));
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->visualRect(tea).center());
+    QTRY_COMPARE(f.session().working_table()->row_count(), size_t{2});
+    QCOMPARE(box->currentText(), QString("Чай"));
   }
 };
 
